@@ -1,82 +1,86 @@
 // The floor under the game: reads the same input and makes exactly the write calls that the game
-// makes, with the same bytes, through bare read and write calls and nothing else. The benchmark
-// measures the game against it.
+// makes, with the same bytes, through bare read and write calls and as little else as it can. The
+// benchmark measures the game against it.
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "state_machine.h"
 
 namespace {
 
 char input[1 << 16];
-std::size_t inputSize = 0;
-std::size_t inputAt = 0;
+const char* at = input;
+const char* end = input;
 
-// The next byte of input, or -1 at its end.
-int next() {
-  if (inputAt == inputSize) {
-    const ssize_t n = read(0, input, sizeof input);
-    if (n <= 0) return -1;
-    inputSize = static_cast<std::size_t>(n);
-    inputAt = 0;
-  }
-  return static_cast<unsigned char>(input[inputAt++]);
+bool refill() {
+  const ssize_t n = read(0, input, sizeof input);
+  if (n <= 0) return false;
+  at = input;
+  end = input + n;
+  return true;
 }
 
-bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The text is assembled in one buffer and written with a single call, as the game's flush does.
-std::string line;
-
-bool send() {
-  const char* at = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    const ssize_t n = write(1, at, left);
-    if (n <= 0) return false;
-    at += n;
-    left -= static_cast<std::size_t>(n);
+// Reads the next white-space separated word into `word`; false at the end of input.
+bool readWord(std::string& word) {
+  word.clear();
+  for (;;) {
+    while (at != end && isSpace(*at)) ++at;
+    if (at != end) break;
+    if (!refill()) return false;
   }
-  line.clear();
+  for (;;) {
+    const char* start = at;
+    while (at != end && !isSpace(*at)) ++at;
+    word.append(start, static_cast<std::size_t>(at - start));
+    if (at != end || !refill()) return true;
+  }
+}
+
+// One write call a flush point of the game, retried only if the kernel takes part of it.
+bool send(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(1, text.data(), text.size());
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
   return true;
 }
 
 }  // namespace
 
 int main() {
-  int current = 0;
+  std::string stateLines[count];
+  std::string_view names[count];
+  for (int i = 0; i < count; ++i) {
+    names[i] = stateNames[i];
+    stateLines[i] = std::string("You are in the ") + stateNames[i] + " state....\n";
+  }
+  constexpr std::string_view prompt = "\nWhat state would you like to go to? ";
   std::string word;
-  while (std::strcmp(stateNames[current], "lose") != 0) {
-    line.append("You are in the ").append(stateNames[current]).append(" state....\n");
-    if (!send()) return 1;
-    line.append("\nWhat state would you like to go to? ");
-    if (!send()) return 1;
+  std::string line;
 
-    word.clear();
-    int c = next();
-    while (c != -1 && isSpace(c)) c = next();
-    while (c != -1 && !isSpace(c)) {
-      word += static_cast<char>(c);
-      c = next();
-    }
-    if (word.empty()) {
-      line.append("\n");
-      send();
+  int current = 0;
+  while (names[current] != "lose") {
+    if (!send(stateLines[current]) || !send(prompt)) return 1;
+    if (!readWord(word)) {
+      send("\n");
       return 1;
     }
-
     int requested = -1;
     for (int i = 0; i < count; ++i) {
-      if (word == stateNames[i]) requested = i;
+      if (names[i] == word) requested = i;
     }
     if (requested == -1) {
-      line.append("Sorry ").append(word).append(
+      line.assign("Sorry ").append(word).append(
           " does not seem to be a valid state... please try again.\n");
     } else if (!allowedMoves[current][requested]) {
-      line.append("Sorry, you cannot transition from ")
-          .append(stateNames[current])
+      line.assign("Sorry, you cannot transition from ")
+          .append(names[current])
           .append(" to ")
           .append(word)
           .append("... please try again\n");
@@ -84,8 +88,7 @@ int main() {
       current = requested;
       continue;
     }
-    if (!send()) return 1;
+    if (!send(line)) return 1;
   }
-  line.append("Game Over... goodbye\n");
-  return send() ? 0 : 1;
+  return send("Game Over... goodbye\n") ? 0 : 1;
 }

@@ -4,20 +4,28 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state_machine.h"
 
 namespace {
 
-// Closes the message line and pushes it to the player at once; false when it could not be written.
-bool endLine() {
-  std::cout.put('\n');
-  return static_cast<bool>(std::cout.flush());
+using namespace std::string_view_literals;
+
+// Text goes straight into the output buffer: << would add a sentry and a field-width check for
+// every piece, and neither does anything for text written as it is. A piece that does not fit
+// and cannot be written out fails the stream, as it would with <<.
+void put(std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (std::cout.rdbuf()->sputn(text.data(), size) != size) std::cout.setstate(std::ios::badbit);
 }
 
-// A game whose messages were lost must not look finished, so this reports why and gives the
-// status that main returns.
+// Pushes what has been put so far to the player; false when it could not be written.
+bool flushed() { return static_cast<bool>(std::cout.flush()); }
+
+// A game whose messages were lost must not look finished, so this says why on standard error and
+// gives the status for main to return.
 int outputFailed() {
   const int error = errno;
   std::cerr << "stategame: cannot write to standard output";
@@ -30,44 +38,50 @@ int outputFailed() {
 
 int main() {
   // The C streams are never used, and keeping in step with them costs a call per character read.
-  // The tie between cin and cout stays: it puts the prompt on the screen before every read.
+  // The tie between cin and cout stays: it flushes the prompt as each read begins.
   std::ios::sync_with_stdio(false);
 
   const std::vector<std::string> states(stateNames.begin(), stateNames.end());
   const auto sm = allowedMoves;
+  // Every turn starts with one of these, so each is made once.
+  std::vector<std::string> stateLines;
+  for (const std::string& name : states)
+    stateLines.push_back("You are in the " + name + " state....\n");
   int currentState = 0;
 
-  while (states[currentState] != "lose") {
-    std::cout << "You are in the " << states[currentState] << " state....";
-    if (!endLine()) return outputFailed();
-    std::cout << "\nWhat state would you like to go to? ";
+  while (states[currentState] != "lose"sv) {
+    put(stateLines[currentState]);
+    if (!flushed()) return outputFailed();
+    put("\nWhat state would you like to go to? ");
 
     std::string stateName;
     std::cin >> stateName;
-    // The prompt went out through the tie as the read began.
-    if (!std::cout) return outputFailed();
+    if (!std::cout) return outputFailed();  // the prompt went out through the tie, or failed to
     if (!std::cin) {
       // No word will come: close the prompt's line so that the shell starts on a fresh one, and
       // say through the status that the game was not finished.
-      if (!endLine()) return outputFailed();
-      return 1;
+      put("\n");
+      return flushed() ? 1 : outputFailed();
     }
 
     const int newState = getStateIdFromName(stateName, states);
     if (newState == -1) {
-      std::cout << "Sorry " << stateName
-                << " does not seem to be a valid state... please try again.";
+      put("Sorry ");
+      put(stateName);
+      put(" does not seem to be a valid state... please try again.\n");
     } else if (!sm[currentState][newState]) {
-      std::cout << "Sorry, you cannot transition from " << states[currentState] << " to "
-                << stateName << "... please try again";
+      put("Sorry, you cannot transition from ");
+      put(states[currentState]);
+      put(" to ");
+      put(stateName);
+      put("... please try again\n");
     } else {
       currentState = newState;
       continue;
     }
-    if (!endLine()) return outputFailed();
+    if (!flushed()) return outputFailed();
   }
 
-  std::cout << "Game Over... goodbye";
-  if (!endLine()) return outputFailed();
-  return 0;
+  put("Game Over... goodbye\n");
+  return flushed() ? 0 : outputFailed();
 }
