@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-7}
 turns=1000000
+turnsLabel=1,000,000
 build=build-bench
 
 # strace counts the write calls and valgrind the instructions; both come from Debian's packages.
@@ -54,7 +55,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 perThousand() { awk 'END { printf "%.3f", NR / 1000 }' "$1"; }
 rate() { awk -v t="$1" -v n="$turns" 'BEGIN { printf "%.0f", n / t }'; }
 
-echo "stategame benchmark: $(printf "%'d" $turns) turns, median wall time of $runs runs, $(nproc) cores"
+echo "stategame benchmark: $turnsLabel turns, median wall time of $runs runs, $(nproc) cores"
 row "" game yardstick game/yardstick
 if command -v strace >/dev/null; then
   writes "$game" >"$work/game.writes"
@@ -70,7 +71,7 @@ row "turns per second to /dev/null" "$(rate "$gameNull")" "$(rate "$yardNull")" 
 row "wall time through a pipe (s)" "$gamePipe" "$yardPipe" "$(ratio "$gamePipe" "$yardPipe")"
 row "turns per second through a pipe" "$(rate "$gamePipe")" "$(rate "$yardPipe")" ""
 row "peak resident memory, 1,000 turns (KiB)" "$gameRss1k" "$yardRss1k" ""
-row "peak resident memory, $(printf "%'d" $turns) turns (KiB)" "$gameRss1m" "$yardRss1m" ""
+row "peak resident memory, $turnsLabel turns (KiB)" "$gameRss1m" "$yardRss1m" ""
 
 # Instructions per turn: the difference between a long and a short game takes out the start-up.
 instructions() {

@@ -1,0 +1,158 @@
+// Feeds the built game a few hundred seeded random inputs and checks that every run ends promptly
+// and cleanly and that every byte it writes is what the game's dialogue allows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game_process.h"
+#include "state_machine.h"
+
+namespace {
+
+const std::vector<std::string> states(stateNames.begin(), stateNames.end());
+
+// White space as the game's formatted read knows it: the "C" locale's.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::vector<std::string> wordsOf(const std::string& input) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : input) {
+    if (!isSpace(c)) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::string randomInput(std::mt19937& rng) {
+  auto below = [&](std::uint32_t n) { return rng() % n; };
+  std::string input;
+  if (below(8) == 0) {
+    for (std::uint32_t n = below(400); n > 0; --n) input += static_cast<char>(rng());
+    return input;
+  }
+  const char* const spaces[] = {" ", "\t", "\r", "\v", "\f", "\n", "\n\n", "\r\n", " \t\f\n"};
+  for (std::uint32_t words = below(40); words > 0; --words) {
+    if (below(4) == 0) input += spaces[below(9)];
+    std::string word = states[below(count)];
+    switch (below(10)) {
+      case 0:  // any bytes at all, white space and NUL included
+        word.clear();
+        for (std::uint32_t n = 1 + below(20); n > 0; --n) word += static_cast<char>(rng());
+        break;
+      case 1:  // long enough to overflow every buffer on the way
+        word.assign(1000 + below(70000), static_cast<char>('a' + below(26)));
+        break;
+      case 2:
+      case 3:  // a state name in random letter case
+        for (char& c : word) {
+          if (below(3) == 0) c = static_cast<char>(c - 'a' + 'A');
+        }
+        break;
+    }
+    input += word;
+    input += spaces[below(9)];
+  }
+  // From every state that can be current, these three words end the game.
+  if (below(2) == 0) input += "idle walk lose\n";
+  if (below(4) == 0) input += "trailing words";
+  return input;
+}
+
+// Checks the run against what the game must write for this input: a state line and a prompt every
+// turn, then nothing or one of the two refusals echoing the word; "Game Over... goodbye" last and
+// only with status 0; a closing line end only with status 1.
+testing::AssertionResult followsTheDialogue(const std::string& input, const GameResult& run) {
+  if (run.timedOut) return testing::AssertionFailure() << "did not end within the time limit";
+  if (!run.err.empty())
+    return testing::AssertionFailure() << "wrote to standard error:\n" << run.err;
+  const std::vector<std::string> words = wordsOf(input);
+  std::string expected;
+  int current = 0;
+  int exitCode = 1;
+  for (std::size_t turn = 0;; ++turn) {
+    if (states[current] == "lose") {
+      expected += "Game Over... goodbye\n";
+      exitCode = 0;
+      break;
+    }
+    expected += "You are in the " + states[current] + " state....\n";
+    expected += "\nWhat state would you like to go to? ";
+    if (turn == words.size()) {
+      expected += "\n";
+      break;
+    }
+    const std::string& word = words[turn];
+    const int requested = getStateIdFromName(word, states);
+    if (requested == -1) {
+      expected += "Sorry " + word + " does not seem to be a valid state... please try again.\n";
+    } else if (!allowedMoves[current][requested]) {
+      expected += "Sorry, you cannot transition from " + states[current] + " to " + word +
+                  "... please try again\n";
+    } else {
+      current = requested;
+    }
+  }
+  if (run.exitCode != exitCode || run.signal != 0) {
+    return testing::AssertionFailure() << "ended with status " << run.exitCode << " and signal "
+                                       << run.signal << ", not status " << exitCode;
+  }
+  if (run.out != expected) {
+    std::size_t at = 0;
+    while (at < run.out.size() && at < expected.size() && run.out[at] == expected[at]) ++at;
+    return testing::AssertionFailure()
+           << "output differs from byte " << at << ": wrote \"" << run.out.substr(at, 80)
+           << "\", expected \"" << expected.substr(at, 80) << '"';
+  }
+  return testing::AssertionSuccess();
+}
+
+std::string escaped(const std::string& text) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text.substr(0, 2000)) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  if (text.size() > 2000) out += "... (" + std::to_string(text.size()) + " bytes in all)";
+  return out;
+}
+
+TEST(RandomInput, EveryRunEndsCleanlyAndFollowsTheDialogue) {
+  // STATEGAME_SEED=N replays the runs of another seed.
+  const char* seedText = std::getenv("STATEGAME_SEED");
+  const std::uint32_t seed = seedText != nullptr
+                                 ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10))
+                                 : 20261220;
+  std::mt19937 rng(seed);
+  int finished = 0;
+  int unfinished = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string input = randomInput(rng);
+    const GameResult run = runGame(input);
+    EXPECT_TRUE(followsTheDialogue(input, run))
+        << "seed " << seed << ", run " << i << ", input \"" << escaped(input) << '"';
+    (run.exitCode == 0 ? finished : unfinished)++;
+  }
+  // Both endings must have been exercised for the runs to mean much.
+  EXPECT_GT(finished, 30);
+  EXPECT_GT(unfinished, 30);
+}
+
+}  // namespace
