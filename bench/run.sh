@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Plays long scripted games with the game and with the yardstick (the same write calls and nothing
 # else) and prints their figures side by side. It reports; it fails only when it cannot run.
-#   bench/run.sh            1,000,000 turns, median of 7 runs
-#   RUNS=15 bench/run.sh    more runs for steadier wall times
+#   bench/run.sh            1,000,000 turns, median of 9 runs
+#   RUNS=21 bench/run.sh    more runs for steadier wall times
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${RUNS:-7}
+runs=${RUNS:-9}
 turns=1000000
 turnsLabel=1,000,000
 build=build-bench
