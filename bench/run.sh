@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays long scripted games with the game and with the yardstick (the same write calls and nothing
 # else) and prints their figures side by side. It reports; it fails only when it cannot run.
-#   bench/run.sh            1,000,000 turns, median of 9 runs
+#   bench/run.sh            1,000,000 turns, median of 9 runs each
 #   RUNS=21 bench/run.sh    more runs for steadier wall times
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,13 +42,25 @@ writes() {
   grep -o '= [0-9-]*$' "$work/trace"
 }
 
-measure() { "$build/measure" "$work/$1.in" "$2" "$runs" "$3"; }
-read -r gameNull gameRss1m <<<"$(measure $turns null "$game")"
-read -r yardNull yardRss1m <<<"$(measure $turns null "$yard")"
-read -r gamePipe _ <<<"$(measure $turns pipe "$game")"
-read -r yardPipe _ <<<"$(measure $turns pipe "$yard")"
-read -r _ gameRss1k <<<"$(measure 1000 null "$game")"
-read -r _ yardRss1k <<<"$(measure 1000 null "$yard")"
+# Game and yardstick take turns, so that a change in the machine's load falls on both alike.
+# Prints the median wall time of each, then the peak resident memory of each.
+compare() {
+  : >"$work/game.runs"
+  : >"$work/yard.runs"
+  for ((run = 0; run < runs; run++)); do
+    "$build/measure" "$work/$1.in" "$2" "$game" >>"$work/game.runs"
+    "$build/measure" "$work/$1.in" "$2" "$yard" >>"$work/yard.runs"
+  done
+  for program in game yard; do
+    sort -n "$work/$program.runs" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+  done
+  for program in game yard; do
+    awk '$2 > m { m = $2 } END { print m }' "$work/$program.runs"
+  done
+}
+{ read -r gameNull; read -r yardNull; read -r gameRss1m; read -r yardRss1m; } < <(compare $turns null)
+{ read -r gamePipe; read -r yardPipe; } < <(compare $turns pipe)
+{ read -r _; read -r _; read -r gameRss1k; read -r yardRss1k; } < <(compare 1000 null)
 
 row() { printf '%-44s %13s %13s %15s\n' "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
