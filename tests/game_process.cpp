@@ -84,14 +84,9 @@ std::string readAll(std::FILE* file) {
 
 }  // namespace
 
-GameResult runGame(const std::string& input, Output output) {
-  std::FILE* in = std::tmpfile();
+GameResult runGameOn(int in, Output output) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::fflush(in);
-  lseek(fileno(in), 0, SEEK_SET);
-
   int outFd = fileno(out);
   int pipeEnds[2] = {-1, -1};
   if (output == Output::devFull) outFd = open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -101,13 +96,22 @@ GameResult runGame(const std::string& input, Output output) {
     outFd = pipeEnds[1];
   }
 
-  GameResult run = waitForGame(startGame(fileno(in), outFd, fileno(err)));
+  GameResult run = waitForGame(startGame(in, outFd, fileno(err)));
   if (output == Output::devFull) close(outFd);
   if (output == Output::brokenPipe) close(pipeEnds[1]);
   run.out = readAll(out);
   run.err = readAll(err);
-  std::fclose(in);
   std::fclose(out);
   std::fclose(err);
+  return run;
+}
+
+GameResult runGame(const std::string& input, Output output) {
+  std::FILE* in = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::fflush(in);
+  lseek(fileno(in), 0, SEEK_SET);
+  GameResult run = runGameOn(fileno(in), output);
+  std::fclose(in);
   return run;
 }

@@ -31,6 +31,9 @@ pid_t startGame(int in, int out, int err);
 // timeoutSeconds. Fills exitCode, signal and timedOut.
 GameResult waitForGame(pid_t pid, double timeoutSeconds = 30);
 
+// Plays one game with the descriptor `in` as its standard input (-1: none at all).
+GameResult runGameOn(int in, Output output = Output::file);
+
 // Plays one game with `input` as its whole standard input.
 GameResult runGame(const std::string& input, Output output = Output::file);
 

@@ -101,6 +101,20 @@ INSTANTIATE_TEST_SUITE_P(Games, GoldenGame,
                            return info.param.name;
                          });
 
+// Input that cannot be read at all ends the game as the end of input does.
+TEST(UnreadableInput, EndsTheGameLikeTheEndOfInput) {
+  const int directory = open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  for (const int in : {-1, directory}) {
+    SCOPED_TRACE(in == -1 ? "standard input closed" : "standard input a directory");
+    const GameResult run = runGameOn(in);
+    EXPECT_EQ(run.out, "You are in the idle state....\n\nWhat state would you like to go to? \n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "");
+  }
+  close(directory);
+}
+
 TEST(FailedOutput, FullDiskIsReportedAndFails) {
   const GameResult run = runGame("walk\nlose\n", Output::devFull);
   EXPECT_EQ(run.exitCode, 1);
