@@ -43,7 +43,7 @@ writes() {
 }
 
 # Game and yardstick take turns, so that a change in the machine's load falls on both alike.
-# Prints the median wall time of each, then the peak resident memory of each.
+# Leaves in $work/summary the median wall time of each, then the peak resident memory of each.
 compare() {
   : >"$work/game.runs"
   : >"$work/yard.runs"
@@ -51,23 +51,28 @@ compare() {
     "$build/measure" "$work/$1.in" "$2" "$game" >>"$work/game.runs"
     "$build/measure" "$work/$1.in" "$2" "$yard" >>"$work/yard.runs"
   done
-  for program in game yard; do
-    sort -n "$work/$program.runs" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
-  done
-  for program in game yard; do
-    awk '$2 > m { m = $2 } END { print m }' "$work/$program.runs"
-  done
+  {
+    for program in game yard; do
+      sort -n "$work/$program.runs" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+    done
+    for program in game yard; do
+      awk '$2 > m { m = $2 } END { print m }' "$work/$program.runs"
+    done
+  } >"$work/summary"
 }
-{ read -r gameNull; read -r yardNull; read -r gameRss1m; read -r yardRss1m; } < <(compare $turns null)
-{ read -r gamePipe; read -r yardPipe; } < <(compare $turns pipe)
-{ read -r _; read -r _; read -r gameRss1k; read -r yardRss1k; } < <(compare 1000 null)
+compare $turns null
+{ read -r gameNull; read -r yardNull; read -r gameRss1m; read -r yardRss1m; } <"$work/summary"
+compare $turns pipe
+{ read -r gamePipe; read -r yardPipe; } <"$work/summary"
+compare 1000 null
+{ read -r _; read -r _; read -r gameRss1k; read -r yardRss1k; } <"$work/summary"
 
 row() { printf '%-44s %13s %13s %15s\n' "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 perThousand() { awk 'END { printf "%.3f", NR / 1000 }' "$1"; }
 rate() { awk -v t="$1" -v n="$turns" 'BEGIN { printf "%.0f", n / t }'; }
 
-echo "stategame benchmark: $turnsLabel turns, median wall time of $runs runs, $(nproc) cores"
+echo "stategame benchmark: $turnsLabel turns, median wall time of $runs runs each, $(nproc) cores"
 row "" game yardstick game/yardstick
 if command -v strace >/dev/null; then
   writes "$game" >"$work/game.writes"
