@@ -71,8 +71,6 @@ GameResult waitForGame(pid_t pid, double timeoutSeconds) {
   return run;
 }
 
-namespace {
-
 std::string readAll(std::FILE* file) {
   std::string text;
   std::rewind(file);
@@ -81,8 +79,6 @@ std::string readAll(std::FILE* file) {
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
   return text;
 }
-
-}  // namespace
 
 GameResult runGameOn(int in, Output output) {
   std::FILE* out = std::tmpfile();

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 
 // Where the game's standard output goes.
@@ -30,6 +31,9 @@ pid_t startGame(int in, int out, int err);
 // Waits for the game to end; kills it and sets timedOut when it runs for longer than
 // timeoutSeconds. Fills exitCode, signal and timedOut.
 GameResult waitForGame(pid_t pid, double timeoutSeconds = 30);
+
+// Returns everything in the file, read from its start.
+std::string readAll(std::FILE* file);
 
 // Plays one game with the descriptor `in` as its standard input (-1: none at all).
 GameResult runGameOn(int in, Output output = Output::file);

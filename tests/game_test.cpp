@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,6 +122,40 @@ TEST(FailedOutput, FullDiskIsReportedAndFails) {
   const GameResult run = runGame("walk\nlose\n", Output::devFull);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "stategame: cannot write to standard output: No space left on device\n");
+}
+
+// The last line is the one that says the game was finished: losing it must not look like success.
+TEST(FailedOutput, GoodbyeThatCannotBeWrittenFails) {
+  const std::string beforeGoodbye =
+      "You are in the idle state....\n\nWhat state would you like to go to? "
+      "You are in the walk state....\n\nWhat state would you like to go to? ";
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  std::fputs("walk\nlose\n", in);
+  std::fflush(in);
+  lseek(fileno(in), 0, SEEK_SET);
+
+  // A file size limit that the goodbye would pass: its write fails with EFBIG, as on a full disk.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {beforeGoodbye.size(), beforeGoodbye.size()};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    dup2(fileno(in), 0);
+    dup2(fileno(out), 1);
+    dup2(fileno(err), 2);
+    execl(STATEGAME_PATH, "stategame", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const GameResult run = waitForGame(pid);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(readAll(out), beforeGoodbye);
+  EXPECT_EQ(readAll(err), "stategame: cannot write to standard output: File too large\n");
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(err);
 }
 
 TEST(FailedOutput, ClosedStandardOutputIsReportedAndFails) {
