@@ -5,17 +5,11 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "state_machine.h"
 
 namespace {
-
-int idOf(const std::string& name) {
-  for (int i = 0; i < count; ++i) {
-    if (name == stateNames[i]) return i;
-  }
-  return -1;
-}
 
 // Moves left to reach "lose" from each state by the shortest way.
 int turnsToLose(int state) {
@@ -41,11 +35,12 @@ int main(int argc, char** argv) {
   std::mt19937 rng(argc == 3 ? static_cast<unsigned>(std::atol(argv[2])) : 2026u);
   const char* const misspelt[] = {"Walk", "idel", "runn", "FALL", "jump", "x", "fight!", "Lose"};
   const char separators[] = {'\n', '\n', '\n', ' ', '\t'};
-  const int lose = idOf("lose");
-  const int fall = idOf("fall");
+  const std::vector<std::string> states(stateNames.begin(), stateNames.end());
+  const int lose = getStateIdFromName("lose", states);
+  const int fall = getStateIdFromName("fall", states);
 
   std::string out;
-  int state = idOf("idle");
+  int state = getStateIdFromName("idle", states);
   auto say = [&](const std::string& word) {
     out += word;
     out += separators[rng() % sizeof separators];

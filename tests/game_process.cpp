@@ -102,11 +102,16 @@ GameResult runGameOn(int in, Output output) {
   return run;
 }
 
+std::FILE* inputFile(const std::string& input) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), file);
+  std::fflush(file);
+  lseek(fileno(file), 0, SEEK_SET);
+  return file;
+}
+
 GameResult runGame(const std::string& input, Output output) {
-  std::FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::fflush(in);
-  lseek(fileno(in), 0, SEEK_SET);
+  std::FILE* in = inputFile(input);
   GameResult run = runGameOn(fileno(in), output);
   std::fclose(in);
   return run;

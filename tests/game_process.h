@@ -35,6 +35,9 @@ GameResult waitForGame(pid_t pid, double timeoutSeconds = 30);
 // Returns everything in the file, read from its start.
 std::string readAll(std::FILE* file);
 
+// Returns a temporary file that holds `input`, its descriptor at the start, for a game to read.
+std::FILE* inputFile(const std::string& input);
+
 // Plays one game with the descriptor `in` as its standard input (-1: none at all).
 GameResult runGameOn(int in, Output output = Output::file);
 

@@ -129,12 +129,9 @@ TEST(FailedOutput, GoodbyeThatCannotBeWrittenFails) {
   const std::string beforeGoodbye =
       "You are in the idle state....\n\nWhat state would you like to go to? "
       "You are in the walk state....\n\nWhat state would you like to go to? ";
-  std::FILE* in = std::tmpfile();
+  std::FILE* in = inputFile("walk\nlose\n");
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  std::fputs("walk\nlose\n", in);
-  std::fflush(in);
-  lseek(fileno(in), 0, SEEK_SET);
 
   // A file size limit that the goodbye would pass: its write fails with EFBIG, as on a full disk.
   const pid_t pid = fork();
