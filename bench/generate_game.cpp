@@ -1,22 +1,37 @@
 // Writes a long scripted game to standard output: exactly N turns that mix accepted moves, refused
 // moves and words that name no state, ending in "lose". The same N and seed give the same bytes on
 // every machine.
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state_machine.h"
 
 namespace {
 
-// Moves left to reach "lose" from each state by the shortest way.
-int turnsToLose(int state) {
-  const std::string name = stateNames[state];
-  if (name == "idle") return 2;  // walk, lose
-  if (name == "run") return 3;   // idle, walk, lose
-  return 1;
+int stateNamed(std::string_view name) {
+  return getStateIdFromName(std::string(name), makeStates());
+}
+
+// The fewest moves from each state to `goal`, by the table of moves; -1 where it cannot be reached.
+std::array<int, count> movesTo(int goal) {
+  std::array<int, count> moves;
+  moves.fill(-1);
+  moves[goal] = 0;
+  for (int step = 1; step < count; ++step) {
+    for (int from = 0; from < count; ++from) {
+      if (moves[from] != -1) continue;
+      for (int to = 0; to < count; ++to) {
+        if (allowedMoves[from][to] && moves[to] == step - 1) moves[from] = step;
+      }
+    }
+  }
+  return moves;
 }
 
 }  // namespace
@@ -27,34 +42,47 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long turns = std::atol(argv[1]);
-  if (turns < 3) {
-    std::fprintf(stderr, "generate_game: a game needs at least 3 turns\n");
-    return 2;
-  }
   // Raw engine output only: the distributions are not the same across standard libraries.
   std::mt19937 rng(argc == 3 ? static_cast<unsigned>(std::atol(argv[2])) : 2026u);
-  const char* const misspelt[] = {"Walk", "idel", "runn", "FALL", "jump", "x", "fight!", "Lose"};
   const char separators[] = {'\n', '\n', '\n', ' ', '\t'};
-  const std::vector<std::string> states(stateNames.begin(), stateNames.end());
-  const int lose = getStateIdFromName("lose", states);
-  const int fall = getStateIdFromName("fall", states);
+  const int lose = stateNamed("lose");
+  const int fall = stateNamed("fall");
+  const std::array<int, count> toLose = movesTo(lose);
+  // Accepted moves avoid "lose", which would end the game early, and "fall", whose only way on is
+  // "lose"; so the random part of the game stays among the states it can walk freely, and the
+  // farthest of them from "lose" says how many turns the way out needs.
+  int wayOut = 0;
+  for (int state = 0; state < count; ++state) {
+    if (state != fall && toLose[state] > wayOut) wayOut = toLose[state];
+  }
+  if (turns < wayOut) {
+    std::fprintf(stderr, "generate_game: a game needs at least %d turns\n", wayOut);
+    return 2;
+  }
 
   std::string out;
-  int state = getStateIdFromName("idle", states);
-  auto say = [&](const std::string& word) {
+  auto say = [&](std::string_view word) {
     out += word;
     out += separators[rng() % sizeof separators];
   };
 
+  int state = stateNamed("idle");
   long left = turns;
-  for (; left > 3; --left) {
+  for (; left > wayOut; --left) {
     const unsigned kind = rng() % 20;
     if (kind < 4) {
-      say(misspelt[rng() % (sizeof misspelt / sizeof *misspelt)]);
+      // A state's name with one letter in upper case, or with a mark after it: state names are
+      // lower-case words, so this can never be one.
+      std::string word(stateNames[rng() % count]);
+      if (kind < 3) {
+        char& letter = word[rng() % word.size()];
+        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+      } else {
+        word += ".!?"[rng() % 3];
+      }
+      say(word);
       continue;
     }
-    // Accepted moves avoid "lose", which would end the game early, and "fall", whose only way on
-    // is "lose".
     const bool accepted = kind < 15;
     int to;
     do {
@@ -63,11 +91,14 @@ int main(int argc, char** argv) {
     say(stateNames[to]);
     if (accepted) state = to;
   }
-  for (; left > turnsToLose(state); --left) say(stateNames[state]);
-  const std::string last = stateNames[state];
-  if (last == "run") say("idle");
-  if (last == "run" || last == "idle") say("walk");
-  say("lose");
+  // Staying is always allowed, so the turns to spare go on that; then the shortest way out.
+  for (; left > toLose[state]; --left) say(stateNames[state]);
+  while (state != lose) {
+    int next = 0;
+    while (!allowedMoves[state][next] || toLose[next] != toLose[state] - 1) ++next;
+    say(stateNames[next]);
+    state = next;
+  }
 
   std::fwrite(out.data(), 1, out.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;

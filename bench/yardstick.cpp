@@ -58,7 +58,7 @@ int main() {
   std::string_view names[count];
   for (int i = 0; i < count; ++i) {
     names[i] = stateNames[i];
-    stateLines[i] = std::string("You are in the ") + stateNames[i] + " state....\n";
+    stateLines[i] = std::string("You are in the ").append(names[i]).append(" state....\n");
   }
   constexpr std::string_view prompt = "\nWhat state would you like to go to? ";
   std::string word;

@@ -21,67 +21,74 @@ void put(std::string_view text) {
   if (std::cout.rdbuf()->sputn(text.data(), size) != size) std::cout.setstate(std::ios::badbit);
 }
 
-// Pushes what has been put so far to the player; false when it could not be written.
-bool flushed() { return static_cast<bool>(std::cout.flush()); }
+// Writes one message from its pieces and sends it to the player at once, so that it shows before
+// the game waits for the next word; false when it could not be written.
+template <typename... Pieces>
+bool send(const Pieces&... pieces) {
+  (put(pieces), ...);
+  // Straight to the buffer again, past the sentry of cout.flush(): cout is tied to nothing, so the
+  // sentry would only look at the state that this checks anyway.
+  if (std::cout.rdbuf()->pubsync() != 0) std::cout.setstate(std::ios::badbit);
+  return static_cast<bool>(std::cout);
+}
 
-// A game whose messages were lost must not look finished, so this says why on standard error and
-// gives the status for main to return.
-int outputFailed() {
-  const int error = errno;
-  std::cerr << "stategame: cannot write to standard output";
+// Writes "stategame: <what>: <why>" as one line on standard error and returns the status for main
+// to exit with.
+int reportFailure(const char* what, int error) {
+  std::cerr << "stategame: " << what;
   if (error != 0) std::cerr << ": " << std::strerror(error);
   std::cerr << '\n';
   return 1;
 }
 
+// A game whose messages were lost must not look finished. To be called right after the failed
+// write, while errno still holds its cause.
+int reportWriteFailure() { return reportFailure("cannot write to standard output", errno); }
+
 }  // namespace
 
 int main() {
   // The C streams are never used, and keeping in step with them costs a call per character read.
-  // The tie between cin and cout stays: it flushes the prompt as each read begins.
   std::ios::sync_with_stdio(false);
 
-  const std::vector<std::string> states(stateNames.begin(), stateNames.end());
+  const std::vector<std::string> states = makeStates();
   const auto sm = allowedMoves;
-  // Every turn starts with one of these, so each is made once.
+  // Every turn begins with one of these lines, so each is made once.
   std::vector<std::string> stateLines;
   for (const std::string& name : states)
     stateLines.push_back("You are in the " + name + " state....\n");
   int currentState = 0;
 
   while (states[currentState] != "lose"sv) {
-    put(stateLines[currentState]);
-    if (!flushed()) return outputFailed();
-    put("\nWhat state would you like to go to? ");
+    if (!send(stateLines[currentState])) return reportWriteFailure();
+    // Sent here rather than by the tie between cin and cout, so that a prompt that cannot be
+    // written is reported with its own cause and not with that of a read that fails after it.
+    if (!send("\nWhat state would you like to go to? ")) return reportWriteFailure();
 
     std::string stateName;
-    std::cin >> stateName;
-    if (!std::cout) return outputFailed();  // the prompt went out through the tie, or failed to
-    if (!std::cin) {
-      // No word will come: close the prompt's line so that the shell starts on a fresh one, and
-      // say through the status that the game was not finished.
-      put("\n");
-      return flushed() ? 1 : outputFailed();
+    errno = 0;
+    if (!(std::cin >> stateName)) {
+      const int readError = errno;
+      // No word will come: close the prompt's line so that the shell starts on a fresh one.
+      const bool lineClosed = send("\n");
+      if (std::cin.bad()) return reportFailure("cannot read standard input", readError);
+      // The end of input: the status alone says that the game was not finished.
+      return lineClosed ? 1 : reportWriteFailure();
     }
 
     const int newState = getStateIdFromName(stateName, states);
+    bool sent = true;
     if (newState == -1) {
-      put("Sorry ");
-      put(stateName);
-      put(" does not seem to be a valid state... please try again.\n");
+      sent = send("Sorry ", stateName, " does not seem to be a valid state... please try again.\n");
     } else if (!sm[currentState][newState]) {
-      put("Sorry, you cannot transition from ");
-      put(states[currentState]);
-      put(" to ");
-      put(stateName);
-      put("... please try again\n");
+      sent = send("Sorry, you cannot transition from ", states[currentState], " to ", stateName,
+                  "... please try again\n");
     } else {
       currentState = newState;
-      continue;
     }
-    if (!flushed()) return outputFailed();
+    if (!sent) return reportWriteFailure();
   }
 
-  put("Game Over... goodbye\n");
-  return flushed() ? 0 : outputFailed();
+  if (!send("Game Over... goodbye\n")) return reportWriteFailure();
+  return 0;
 }

@@ -2,53 +2,38 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-extern char** environ;
-
-pid_t startGame(int in, int out, int err) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const int sources[] = {in, out, err};
-  // Each source is first copied above all of them, so that placing one on 0, 1 or 2 cannot
-  // overwrite another that is still to be placed.
-  const int spare = std::max({in, out, err, 2}) + 1;
-  for (int i = 0; i < 3; ++i) {
-    if (sources[i] >= 0) posix_spawn_file_actions_adddup2(&actions, sources[i], spare + i);
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (sources[i] >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, spare + i, i);
-      posix_spawn_file_actions_addclose(&actions, spare + i);
-    } else {
-      posix_spawn_file_actions_addclose(&actions, i);
-    }
-  }
-
+pid_t startGame(const std::function<void()>& setUp) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setUp();
   // The test runner may have been started with SIGPIPE ignored; the game must meet a closed pipe
   // the way it would from a shell.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  signal(SIGPIPE, SIG_DFL);
+  execl(STATEGAME_PATH, "stategame", static_cast<char*>(nullptr));
+  _exit(127);
+}
 
-  char name[] = "stategame";
-  char* argv[] = {name, nullptr};
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, STATEGAME_PATH, &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0 ? pid : -1;
+void placeStreams(int in, int out, int err) {
+  const int sources[] = {in, out, err};
+  int copies[3];
+  // Each source is first copied to a free descriptor above 2, so that placing one on 0, 1 or 2
+  // cannot overwrite another that is still to be placed; the copies close at the exec.
+  for (int i = 0; i < 3; ++i)
+    copies[i] = sources[i] >= 0 ? fcntl(sources[i], F_DUPFD_CLOEXEC, 3) : -1;
+  for (int i = 0; i < 3; ++i) {
+    if (copies[i] >= 0) {
+      dup2(copies[i], i);
+    } else {
+      close(i);
+    }
+  }
 }
 
 GameResult waitForGame(pid_t pid, double timeoutSeconds) {
@@ -80,7 +65,15 @@ std::string readAll(std::FILE* file) {
   return text;
 }
 
-GameResult runGameOn(int in, Output output) {
+std::FILE* inputFile(const std::string& input) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), file);
+  std::fflush(file);
+  lseek(fileno(file), 0, SEEK_SET);
+  return file;
+}
+
+GameResult runGameOn(int in, Output output, const std::function<void()>& alsoInChild) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   int outFd = fileno(out);
@@ -92,7 +85,10 @@ GameResult runGameOn(int in, Output output) {
     outFd = pipeEnds[1];
   }
 
-  GameResult run = waitForGame(startGame(in, outFd, fileno(err)));
+  GameResult run = waitForGame(startGame([&] {
+    placeStreams(in, outFd, fileno(err));
+    if (alsoInChild) alsoInChild();
+  }));
   if (output == Output::devFull) close(outFd);
   if (output == Output::brokenPipe) close(pipeEnds[1]);
   run.out = readAll(out);
@@ -102,17 +98,10 @@ GameResult runGameOn(int in, Output output) {
   return run;
 }
 
-std::FILE* inputFile(const std::string& input) {
-  std::FILE* file = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), file);
-  std::fflush(file);
-  lseek(fileno(file), 0, SEEK_SET);
-  return file;
-}
-
-GameResult runGame(const std::string& input, Output output) {
+GameResult runGame(const std::string& input, Output output,
+                   const std::function<void()>& alsoInChild) {
   std::FILE* in = inputFile(input);
-  GameResult run = runGameOn(fileno(in), output);
+  GameResult run = runGameOn(fileno(in), output, alsoInChild);
   std::fclose(in);
   return run;
 }

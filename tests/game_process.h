@@ -6,15 +6,8 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
-
-// Where the game's standard output goes.
-enum class Output {
-  file,        // a file that is read back into GameResult::out
-  devFull,     // /dev/full: every write fails with "No space left on device"
-  closed,      // no descriptor 1 at all
-  brokenPipe,  // a pipe whose reading end is already closed
-};
 
 struct GameResult {
   std::string out;        // what the game wrote to standard output (Output::file only)
@@ -24,9 +17,13 @@ struct GameResult {
   bool timedOut = false;  // true when the game was killed for running too long
 };
 
-// Starts the game with the given descriptors as its standard input, output and error (-1 leaves
-// that descriptor closed) and with SIGPIPE at its default; returns its process id, or -1.
-pid_t startGame(int in, int out, int err);
+// Starts the game in a child process and returns its process id, or -1. In the child, `setUp`
+// runs first: it places the game's standard streams and sets up whatever else the game is to
+// start with (a resource limit, a terminal). SIGPIPE is at its default, as from a shell.
+pid_t startGame(const std::function<void()>& setUp);
+
+// For setUp: puts the descriptors on standard input, output and error; -1 leaves that one closed.
+void placeStreams(int in, int out, int err);
 
 // Waits for the game to end; kills it and sets timedOut when it runs for longer than
 // timeoutSeconds. Fills exitCode, signal and timedOut.
@@ -38,10 +35,21 @@ std::string readAll(std::FILE* file);
 // Returns a temporary file that holds `input`, its descriptor at the start, for a game to read.
 std::FILE* inputFile(const std::string& input);
 
-// Plays one game with the descriptor `in` as its standard input (-1: none at all).
-GameResult runGameOn(int in, Output output = Output::file);
+// Where the game's standard output goes.
+enum class Output {
+  file,        // a file that is read back into GameResult::out
+  devFull,     // /dev/full: every write fails with "No space left on device"
+  closed,      // no descriptor 1 at all
+  brokenPipe,  // a pipe whose reading end is already closed
+};
+
+// Plays one game with the descriptor `in` as its standard input (-1: none at all); `alsoInChild`,
+// when given, runs in the child once the streams are in place.
+GameResult runGameOn(int in, Output output = Output::file,
+                     const std::function<void()>& alsoInChild = nullptr);
 
 // Plays one game with `input` as its whole standard input.
-GameResult runGame(const std::string& input, Output output = Output::file);
+GameResult runGame(const std::string& input, Output output = Output::file,
+                   const std::function<void()>& alsoInChild = nullptr);
 
 #endif  // STATEGAME_TESTS_GAME_PROCESS_H_

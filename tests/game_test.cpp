@@ -7,15 +7,20 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utmp.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game_process.h"
+#include "game_rules.h"
 
 namespace {
 
@@ -27,93 +32,79 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-// Reads from fd until `size` bytes have come, the writer is gone, or 10 seconds have passed.
-std::string readBytes(int fd, std::size_t size) {
+bool endsWith(const std::string& text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// Reads from fd until what has come ends with `ending`, the writer is gone, or 10 seconds have
+// passed since the call. An empty ending reads until the writer is gone (a pty reports that as an
+// error).
+std::string readUntil(int fd, std::string_view ending) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::string text;
-  while (text.size() < size) {
+  while (ending.empty() || !endsWith(text, ending)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd p = {fd, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     char buffer[4096];
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, size - text.size()));
+    const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
   }
   return text;
 }
 
-// Reads from fd until what has come ends with `ending`, the writer is gone, or 10 seconds have
-// passed.
-std::string readUntil(int fd, const std::string& ending) {
-  std::string text;
-  while (text.size() < ending.size() ||
-         text.compare(text.size() - ending.size(), ending.size(), ending) != 0) {
-    const std::string more = readBytes(fd, 1);
-    if (more.empty()) break;
-    text += more;
-  }
-  return text;
-}
-
-// Reads from fd until it is closed at the other end (a pty reports that as an error), or for at
-// most 10 seconds.
-std::string readRest(int fd) { return readBytes(fd, 1 << 20); }
+std::string readRest(int fd) { return readUntil(fd, ""); }
 
 void writeAll(int fd, const std::string& text) {
   ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
-struct Golden {
-  const char* name;
-  int exitCode;
-};
+// Every game in the folder: NAME.in is its input, NAME.out the exact output, written by hand from
+// the game's messages, and NAME.status its exit status. Any other file there makes a game that
+// fails, so that none is skipped for a misspelt name.
+std::vector<std::string> goldenGames() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(GAMES_DIR))
+    names.insert(entry.path().stem().string());
+  return {names.begin(), names.end()};
+}
 
-// Names the case in test listings in place of its bytes.
-void PrintTo(const Golden& golden, std::ostream* os) { *os << golden.name; }
+class GoldenGame : public testing::TestWithParam<std::string> {};
 
-class GoldenGame : public testing::TestWithParam<Golden> {};
-
-// The expected outputs are written by hand from the game's messages, never captured from it.
 TEST_P(GoldenGame, WritesExactlyTheExpectedBytes) {
-  const std::string base = std::string(GAMES_DIR) + "/" + GetParam().name;
+  const std::string base = std::string(GAMES_DIR) + "/" + GetParam();
+  for (const char* part : {".in", ".out", ".status"})
+    ASSERT_TRUE(std::filesystem::exists(base + part)) << "no " << GetParam() << part;
   const GameResult run = runGame(readFile(base + ".in"));
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.out, readFile(base + ".out"));
-  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+  EXPECT_EQ(std::to_string(run.exitCode) + "\n", readFile(base + ".status"));
   EXPECT_EQ(run.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, GoldenGame,
-                         testing::Values(
-                             // walk then lose: the shortest game
-                             Golden{"shortest", 0},
-                             // invalid words and refused moves from idle, run and fight
-                             Golden{"refusals", 0},
-                             // blanks, tabs, CR, VT, FF, empty lines, several words a line, and
-                             // words after the end that are never read
-                             Golden{"whitespace", 0},
-                             // into fall and out only through lose; the last word has no line end
-                             Golden{"fall", 0},
-                             // input ends mid-game after a line of white space
-                             Golden{"input_ends", 1},
-                             // no input at all
-                             Golden{"no_input", 1}),
-                         [](const testing::TestParamInfo<Golden>& info) {
-                           return info.param.name;
+INSTANTIATE_TEST_SUITE_P(Games, GoldenGame, testing::ValuesIn(goldenGames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
                          });
 
-// Input that cannot be read at all ends the game as the end of input does.
-TEST(UnreadableInput, EndsTheGameLikeTheEndOfInput) {
+const std::string firstTurn = rules::stateLine("idle") + rules::prompt;
+
+TEST(FailedInput, IsReportedWithItsCause) {
   const int directory = open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(directory, 0);
-  for (const int in : {-1, directory}) {
-    SCOPED_TRACE(in == -1 ? "standard input closed" : "standard input a directory");
-    const GameResult run = runGameOn(in);
-    EXPECT_EQ(run.out, "You are in the idle state....\n\nWhat state would you like to go to? \n");
+  const struct {
+    int in;
+    const char* cause;
+  } cases[] = {{-1, "Bad file descriptor"}, {directory, "Is a directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    const GameResult run = runGameOn(c.in);
+    EXPECT_EQ(run.out, firstTurn + "\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, std::string("stategame: cannot read standard input: ") + c.cause + "\n");
   }
   close(directory);
 }
@@ -124,41 +115,52 @@ TEST(FailedOutput, FullDiskIsReportedAndFails) {
   EXPECT_EQ(run.err, "stategame: cannot write to standard output: No space left on device\n");
 }
 
-// The last line is the one that says the game was finished: losing it must not look like success.
-TEST(FailedOutput, GoodbyeThatCannotBeWrittenFails) {
-  const std::string beforeGoodbye =
-      "You are in the idle state....\n\nWhat state would you like to go to? "
-      "You are in the walk state....\n\nWhat state would you like to go to? ";
-  std::FILE* in = inputFile("walk\nlose\n");
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-
-  // A file size limit that the goodbye would pass: its write fails with EFBIG, as on a full disk.
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit = {beforeGoodbye.size(), beforeGoodbye.size()};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    dup2(fileno(in), 0);
-    dup2(fileno(out), 1);
-    dup2(fileno(err), 2);
-    execl(STATEGAME_PATH, "stategame", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const GameResult run = waitForGame(pid);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(readAll(out), beforeGoodbye);
-  EXPECT_EQ(readAll(err), "stategame: cannot write to standard output: File too large\n");
-  std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
-}
-
 TEST(FailedOutput, ClosedStandardOutputIsReportedAndFails) {
   const GameResult run = runGame("walk\nlose\n", Output::closed);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "stategame: cannot write to standard output: Bad file descriptor\n");
+}
+
+// Plays one game with `in` as its standard input and room for `size` bytes of output: the write
+// that would pass them fails with EFBIG, as on a full disk. Standard error goes to a pipe, which
+// the limit does not bind.
+GameResult runGameWithRoomFor(std::size_t size, int in) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return {};
+  GameResult run = runGameOn(in, Output::file, [&] {
+    dup2(err[1], 2);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {size, size};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  close(err[1]);
+  run.err = readRest(err[0]);
+  close(err[0]);
+  return run;
+}
+
+// The last line is the one that says the game was finished: losing it must not look like success.
+TEST(FailedOutput, GoodbyeThatCannotBeWrittenFails) {
+  const std::string beforeGoodbye = firstTurn + rules::stateLine("walk") + rules::prompt;
+  std::FILE* in = inputFile("walk\nlose\n");
+  const GameResult run = runGameWithRoomFor(beforeGoodbye.size(), fileno(in));
+  std::fclose(in);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, beforeGoodbye);
+  EXPECT_EQ(run.err, "stategame: cannot write to standard output: File too large\n");
+}
+
+// The prompt is the write that fails, and the read after it would fail too: the cause named is
+// the write's.
+TEST(FailedOutput, PromptThatCannotBeWrittenIsReportedForItsOwnCause) {
+  const int directory = open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  const std::string stateLine = rules::stateLine("idle");
+  const GameResult run = runGameWithRoomFor(stateLine.size(), directory);
+  close(directory);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, stateLine);
+  EXPECT_EQ(run.err, "stategame: cannot write to standard output: File too large\n");
 }
 
 TEST(FailedOutput, ReaderThatWentAwayEndsTheGameLikeAnyConsoleProgram) {
@@ -173,18 +175,17 @@ TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
   int in[2], out[2];
   ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-  const pid_t pid = startGame(in[0], out[1], 2);
+  const pid_t pid = startGame([&] { placeStreams(in[0], out[1], 2); });
   ASSERT_GT(pid, 0);
   close(in[0]);
   close(out[1]);
 
-  const std::string idle = "You are in the idle state....\n\nWhat state would you like to go to? ";
-  EXPECT_EQ(readBytes(out[0], idle.size()), idle);
+  EXPECT_EQ(readUntil(out[0], firstTurn), firstTurn);
   writeAll(in[1], "walk\n");
-  const std::string walk = "You are in the walk state....\n\nWhat state would you like to go to? ";
-  EXPECT_EQ(readBytes(out[0], walk.size()), walk);
+  const std::string walk = rules::stateLine("walk") + rules::prompt;
+  EXPECT_EQ(readUntil(out[0], walk), walk);
   writeAll(in[1], "lose\n");
-  EXPECT_EQ(readRest(out[0]), "Game Over... goodbye\n");
+  EXPECT_EQ(readRest(out[0]), rules::goodbye);
 
   close(in[1]);
   close(out[0]);
@@ -194,12 +195,13 @@ TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
 // Starts the game on a new pseudo-terminal with the usual settings (echo, CR LF line ends) and
 // returns its process id; `master` is the terminal's other side.
 pid_t startGameAtATerminal(int& master) {
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);
-    execl(STATEGAME_PATH, "stategame", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  const pid_t pid = startGame([&] {
+    close(master);
+    login_tty(slave);
+  });
+  close(slave);
   return pid;
 }
 
@@ -211,11 +213,11 @@ TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
 
   const std::string idle =
       "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
-  EXPECT_EQ(readBytes(master, idle.size()), idle);
+  EXPECT_EQ(readUntil(master, idle), idle);
   writeAll(master, "walk\n");
   const std::string walk =
       "walk\r\nYou are in the walk state....\r\n\r\nWhat state would you like to go to? ";
-  EXPECT_EQ(readBytes(master, walk.size()), walk);
+  EXPECT_EQ(readUntil(master, walk), walk);
   writeAll(master, "\x04");
   EXPECT_EQ(readRest(master), "\r\n");
 

@@ -6,23 +6,19 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game_process.h"
-#include "state_machine.h"
+#include "game_rules.h"
 
 namespace {
-
-const std::vector<std::string> states(stateNames.begin(), stateNames.end());
-
-// White space as the game's formatted read knows it: the "C" locale's.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::vector<std::string> wordsOf(const std::string& input) {
   std::vector<std::string> words;
   std::string word;
   for (char c : input) {
-    if (!isSpace(c)) {
+    if (!rules::isSpace(c)) {
       word += c;
     } else if (!word.empty()) {
       words.push_back(word);
@@ -43,7 +39,7 @@ std::string randomInput(std::mt19937& rng) {
   const char* const spaces[] = {" ", "\t", "\r", "\v", "\f", "\n", "\n\n", "\r\n", " \t\f\n"};
   for (std::uint32_t words = below(40); words > 0; --words) {
     if (below(4) == 0) input += spaces[below(9)];
-    std::string word = states[below(count)];
+    std::string word = rules::names[below(rules::stateCount)];
     switch (below(10)) {
       case 0:  // any bytes at all, white space and NUL included
         word.clear();
@@ -80,24 +76,22 @@ testing::AssertionResult followsTheDialogue(const std::string& input, const Game
   int current = 0;
   int exitCode = 1;
   for (std::size_t turn = 0;; ++turn) {
-    if (states[current] == "lose") {
-      expected += "Game Over... goodbye\n";
+    if (rules::names[current] == std::string_view("lose")) {
+      expected += rules::goodbye;
       exitCode = 0;
       break;
     }
-    expected += "You are in the " + states[current] + " state....\n";
-    expected += "\nWhat state would you like to go to? ";
+    expected += rules::stateLine(rules::names[current]) + rules::prompt;
     if (turn == words.size()) {
       expected += "\n";
       break;
     }
     const std::string& word = words[turn];
-    const int requested = getStateIdFromName(word, states);
+    const int requested = rules::find(word);
     if (requested == -1) {
-      expected += "Sorry " + word + " does not seem to be a valid state... please try again.\n";
-    } else if (!allowedMoves[current][requested]) {
-      expected += "Sorry, you cannot transition from " + states[current] + " to " + word +
-                  "... please try again\n";
+      expected += rules::noSuchState(word);
+    } else if (!rules::moves[current][requested]) {
+      expected += rules::moveRefused(rules::names[current], word);
     } else {
       current = requested;
     }
