@@ -1,0 +1,110 @@
+// The README and the manual show the table of moves to players; these tests hold them to the
+// game's own table, so that a change to one without the others fails.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_rules.h"
+
+namespace {
+
+std::vector<std::string> linesOf(const char* path) {
+  std::ifstream file(path);
+  EXPECT_TRUE(file) << "cannot open " << path;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines after the first one equal to `start` and before the next one equal to `end`.
+std::vector<std::string> linesBetween(const std::vector<std::string>& lines,
+                                      const std::string& start, const std::string& end) {
+  std::vector<std::string> between;
+  bool inside = false;
+  for (const std::string& line : lines) {
+    if (inside && line == end) return between;
+    if (inside) between.push_back(line);
+    if (line == start) inside = true;
+  }
+  ADD_FAILURE() << "no \"" << start << "\" ... \"" << end << "\"";
+  return {};
+}
+
+std::vector<std::string> fieldsOf(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, separator);) {
+    const std::size_t begin = field.find_first_not_of(' ');
+    if (begin == std::string::npos) continue;
+    fields.push_back(field.substr(begin, field.find_last_not_of(' ') - begin + 1));
+  }
+  return fields;
+}
+
+// A table as its rows of fields: first the corner and the seven names, then a row for each state,
+// its name and its seven cells, 1 for allowed and 0 for refused.
+void expectTheTableOfMoves(const std::vector<std::vector<std::string>>& rows) {
+  ASSERT_EQ(rows.size(), 1u + rules::stateCount);
+  ASSERT_EQ(rows[0].size(), 1u + rules::stateCount);
+  for (int to = 0; to < rules::stateCount; ++to)
+    EXPECT_EQ(rows[0][1 + to], rules::names[to]) << "column " << to;
+  for (int from = 0; from < rules::stateCount; ++from) {
+    const std::vector<std::string>& row = rows[1 + from];
+    ASSERT_EQ(row.size(), 1u + rules::stateCount) << "row " << from;
+    EXPECT_EQ(row[0], rules::names[from]) << "row " << from;
+    for (int to = 0; to < rules::stateCount; ++to) {
+      EXPECT_EQ(row[1 + to], rules::moves[from][to] ? "1" : "0")
+          << rules::names[from] << " -> " << rules::names[to];
+    }
+  }
+}
+
+TEST(Readme, TableOfMovesIsTheGamesTable) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : linesBetween(linesOf(README_PATH), "## The moves", "```mermaid")) {
+    if (line.rfind("|", 0) == 0 && line.find("---") == std::string::npos)
+      rows.push_back(fieldsOf(line, '|'));
+  }
+  expectTheTableOfMoves(rows);
+}
+
+TEST(Readme, DiagramHasEveryMoveThatChangesTheState) {
+  using Edge = std::pair<std::string, std::string>;
+  std::set<Edge> expected = {{"[*]", "idle"}, {"lose", "[*]"}};
+  for (int from = 0; from < rules::stateCount; ++from) {
+    for (int to = 0; to < rules::stateCount; ++to) {
+      if (from != to && rules::moves[from][to])
+        expected.insert({rules::names[from], rules::names[to]});
+    }
+  }
+  std::set<Edge> drawn;
+  for (const std::string& line : linesBetween(linesOf(README_PATH), "```mermaid", "```")) {
+    const std::size_t arrow = line.find(" --> ");
+    if (arrow == std::string::npos) continue;
+    const std::vector<std::string> from = fieldsOf(line.substr(0, arrow), ' ');
+    const std::vector<std::string> to = fieldsOf(line.substr(arrow + 5), ' ');
+    ASSERT_EQ(from.size(), 1u) << line;
+    ASSERT_EQ(to.size(), 1u) << line;
+    EXPECT_TRUE(drawn.insert({from[0], to[0]}).second) << "drawn twice: " << line;
+  }
+  for (const Edge& edge : expected)
+    EXPECT_EQ(drawn.count(edge), 1u) << "not drawn: " << edge.first << " --> " << edge.second;
+  for (const Edge& edge : drawn)
+    EXPECT_EQ(expected.count(edge), 1u) << "not a move: " << edge.first << " --> " << edge.second;
+}
+
+TEST(Manual, TableOfMovesIsTheGamesTable) {
+  const std::vector<std::string> section =
+      linesBetween(linesOf(MANUAL_PATH), ".SS The moves", ".SH EXIT STATUS");
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : linesBetween(section, ".EX", ".EE"))
+    rows.push_back(fieldsOf(line, ' '));
+  expectTheTableOfMoves(rows);
+}
+
+}  // namespace
