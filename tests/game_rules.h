@@ -51,9 +51,10 @@ inline int index(std::string_view name) {
 // White space as the game's formatted read knows it: the "C" locale's.
 inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The texts of the dialogue, each as the game writes it.
+// The texts of the dialogue, each as the game writes it. The state named in a state line is
+// looked up, so that a misspelt name fails the test that wrote it.
 inline std::string stateLine(std::string_view name) {
-  return "You are in the " + std::string(name) + " state....\n";
+  return "You are in the " + std::string(names[index(name)]) + " state....\n";
 }
 inline const std::string prompt = "\nWhat state would you like to go to? ";
 inline std::string noSuchState(std::string_view word) {

@@ -17,7 +17,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "game_process.h"
 #include "game_rules.h"
@@ -62,33 +61,33 @@ void writeAll(int fd, const std::string& text) {
   ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
-// Every game in the folder: NAME.in is its input, NAME.out the exact output, written by hand from
-// the game's messages, and NAME.status its exit status. Any other file there makes a game that
-// fails, so that none is skipped for a misspelt name.
-std::vector<std::string> goldenGames() {
+// Every game in tests/games/: NAME.in is its input, NAME.out its exact output, written by hand from
+// the game's messages, and NAME.status its exit status. The folder is read as the test runs, so a
+// new game is never left out, and any other file there makes a game that fails, so that none is
+// skipped for a misspelt name.
+TEST(GoldenGames, EachWritesExactlyTheExpectedBytes) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(GAMES_DIR))
     names.insert(entry.path().stem().string());
-  return {names.begin(), names.end()};
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    SCOPED_TRACE("game " + name);
+    const std::string base = std::string(GAMES_DIR) + "/" + name;
+    bool complete = true;
+    for (const char* part : {".in", ".out", ".status"}) {
+      if (!std::filesystem::exists(base + part)) {
+        ADD_FAILURE() << "no " << name << part;
+        complete = false;
+      }
+    }
+    if (!complete) continue;
+    const GameResult run = runGame(readFile(base + ".in"));
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.out, readFile(base + ".out"));
+    EXPECT_EQ(std::to_string(run.exitCode) + "\n", readFile(base + ".status"));
+    EXPECT_EQ(run.err, "");
+  }
 }
-
-class GoldenGame : public testing::TestWithParam<std::string> {};
-
-TEST_P(GoldenGame, WritesExactlyTheExpectedBytes) {
-  const std::string base = std::string(GAMES_DIR) + "/" + GetParam();
-  for (const char* part : {".in", ".out", ".status"})
-    ASSERT_TRUE(std::filesystem::exists(base + part)) << "no " << GetParam() << part;
-  const GameResult run = runGame(readFile(base + ".in"));
-  ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.out, readFile(base + ".out"));
-  EXPECT_EQ(std::to_string(run.exitCode) + "\n", readFile(base + ".status"));
-  EXPECT_EQ(run.err, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Games, GoldenGame, testing::ValuesIn(goldenGames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param;
-                         });
 
 const std::string firstTurn = rules::stateLine("idle") + rules::prompt;
 
