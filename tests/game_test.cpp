@@ -108,6 +108,24 @@ TEST(FailedInput, IsReportedWithItsCause) {
   close(directory);
 }
 
+// NUL bytes are not white space, so /dev/zero is one word that never ends: reading it runs out of
+// memory, and that is a failed read, not the end of the input.
+TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(zeros, 0);
+  const GameResult run = runGameOn(zeros, Output::file, [] {
+    const rlimit limit = {64 << 20, 64 << 20};
+    setrlimit(RLIMIT_AS, &limit);
+  });
+  close(zeros);
+  EXPECT_EQ(run.out, firstTurn + "\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "stategame: cannot read standard input: Cannot allocate memory\n");
+}
+
 TEST(FailedOutput, FullDiskIsReportedAndFails) {
   const GameResult run = runGame("walk\nlose\n", Output::devFull);
   EXPECT_EQ(run.exitCode, 1);
