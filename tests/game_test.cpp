@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <utmp.h>
 
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game_process.h"
 #include "game_rules.h"
@@ -207,6 +209,34 @@ TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
   close(in[1]);
   close(out[0]);
   EXPECT_EQ(waitForGame(pid).exitCode, 0);
+}
+
+// Each message leaves the game in a write of its own as soon as it is complete. A socket that keeps
+// the bounds of each write shows them, where a pipe would run them together.
+TEST(ThroughASocket, EachMessageIsAWriteOfItsOwn) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+  std::FILE* in = inputFile("run\nwlak\nwalk\nlose\n");
+  const pid_t pid = startGame([&] { placeStreams(fileno(in), ends[1], 2); });
+  ASSERT_GT(pid, 0);
+  close(ends[1]);
+  std::vector<std::string> writes;
+  pollfd p = {ends[0], POLLIN, 0};
+  char buffer[4096];
+  for (ssize_t n; poll(&p, 1, 10000) > 0 && (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    writes.emplace_back(buffer, static_cast<std::size_t>(n));
+  close(ends[0]);
+  std::fclose(in);
+  EXPECT_EQ(waitForGame(pid).exitCode, 0);
+
+  const std::string idle = rules::stateLine("idle");
+  const std::vector<std::string> expected = {
+      idle,          rules::prompt,  rules::moveRefused("idle", "run"),
+      idle,          rules::prompt,  rules::noSuchState("wlak"),
+      idle,          rules::prompt,  rules::stateLine("walk"),
+      rules::prompt, rules::goodbye,
+  };
+  EXPECT_EQ(writes, expected);
 }
 
 // Starts the game on a new pseudo-terminal with the usual settings (echo, CR LF line ends) and
