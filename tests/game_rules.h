@@ -51,8 +51,8 @@ inline int index(std::string_view name) {
 // White space as the game's formatted read knows it: the "C" locale's.
 inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The texts of the dialogue, each as the game writes it. The state named in a state line is
-// looked up, so that a misspelt name fails the test that wrote it.
+// The texts of the dialogue, each as the game writes it. The states that they name (not the word
+// as typed) are looked up, so that a misspelt name fails the test that wrote it.
 inline std::string stateLine(std::string_view name) {
   return "You are in the " + std::string(names[index(name)]) + " state....\n";
 }
@@ -61,8 +61,8 @@ inline std::string noSuchState(std::string_view word) {
   return "Sorry " + std::string(word) + " does not seem to be a valid state... please try again.\n";
 }
 inline std::string moveRefused(std::string_view from, std::string_view word) {
-  return "Sorry, you cannot transition from " + std::string(from) + " to " + std::string(word) +
-         "... please try again\n";
+  return "Sorry, you cannot transition from " + std::string(names[index(from)]) + " to " +
+         std::string(word) + "... please try again\n";
 }
 inline const std::string goodbye = "Game Over... goodbye\n";
 
