@@ -26,8 +26,8 @@ void put(std::string_view text) {
 template <typename... Pieces>
 bool send(const Pieces&... pieces) {
   (put(pieces), ...);
-  // Straight to the buffer again, past the sentry of cout.flush(): cout is tied to nothing, so the
-  // sentry would only look at the state that this checks anyway.
+  // The buffer's own flush, without the sentry of cout.flush(): cout is tied to nothing, so the
+  // sentry would only look at the stream's state, which is checked here anyway.
   if (std::cout.rdbuf()->pubsync() != 0) std::cout.setstate(std::ios::badbit);
   return static_cast<bool>(std::cout);
 }
