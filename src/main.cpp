@@ -1,6 +1,7 @@
 // The console game: one character, moved turn by turn through the state machine by the names the
 // player types, until it reaches "lose".
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -9,27 +10,33 @@
 
 #include "state_machine.h"
 
+// The two standard libraries keep the console streams in different ways. libstdc++, once out of
+// step with C's streams, reads and writes descriptors 0 and 1 through buffers of its own, and a
+// failed read sets badbit. libc++ always goes through C's stdin and stdout: a failed read only
+// sets stdin's error indicator, a byte that a read looks at but does not take goes back to stdin,
+// and stdout keeps nothing of a write that failed. Where the two differ, the game asks both ways,
+// so that it behaves the same on either.
+
 namespace {
 
 using namespace std::string_view_literals;
 
 // Text goes straight into the output buffer: << would add a sentry and a field-width check for
-// every piece, and neither does anything for text written as it is. A piece that does not fit
-// and cannot be written out fails the stream, as it would with <<.
-void put(std::string_view text) {
+// every piece, and neither does anything for text written as it is. False when it could not all
+// be written.
+bool put(std::string_view text) {
   const auto size = static_cast<std::streamsize>(text.size());
-  if (std::cout.rdbuf()->sputn(text.data(), size) != size) std::cout.setstate(std::ios::badbit);
+  return std::cout.rdbuf()->sputn(text.data(), size) == size;
 }
 
 // Writes one message from its pieces and sends it to the player at once, so that it shows before
-// the game waits for the next word; false when it could not be written.
+// the game waits for the next word; false when it could not be written. It stops at the first
+// piece that fails, so that what the reader got is always the start of the dialogue.
 template <typename... Pieces>
 bool send(const Pieces&... pieces) {
-  (put(pieces), ...);
   // The buffer's own flush, without the sentry of cout.flush(): cout is tied to nothing, so the
-  // sentry would only look at the stream's state, which is checked here anyway.
-  if (std::cout.rdbuf()->pubsync() != 0) std::cout.setstate(std::ios::badbit);
-  return static_cast<bool>(std::cout);
+  // sentry would only look at the stream's state, which the game does not use.
+  return (put(pieces) && ...) && std::cout.rdbuf()->pubsync() == 0;
 }
 
 // Writes "stategame: <what>: <why>" as one line on standard error and returns the status for main
@@ -43,11 +50,24 @@ int reportFailure(const char* what, int error) {
 
 // A game whose messages were lost must not look finished. To be called right after the failed
 // write, while errno still holds its cause.
-int reportWriteFailure() { return reportFailure("cannot write to standard output", errno); }
+int reportWriteFailure() {
+  const int error = errno;
+  // What is still in the buffer belongs to the write that failed: cut it off, so that neither
+  // cerr, which flushes cout before it writes, nor the flush at exit sends it after the failure.
+  std::cout.rdbuf(nullptr);
+  return reportFailure("cannot write to standard output", error);
+}
 
 }  // namespace
 
-int main() {
+int main(int argc, char**) {
+  // An argument is a caller's mistake (a file of moves, say, which belongs on standard input), and
+  // playing anyway would hide it.
+  if (argc > 1) {
+    std::cerr << "usage: stategame\n";
+    return 2;
+  }
+
   // The C streams are never used, and keeping in step with them costs a call per character read.
   std::ios::sync_with_stdio(false);
 
@@ -69,11 +89,15 @@ int main() {
     errno = 0;
     if (!(std::cin >> stateName)) {
       const int readError = errno;
-      // No word will come: close the prompt's line so that the shell starts on a fresh one.
-      const bool lineClosed = send("\n");
-      if (std::cin.bad()) return reportFailure("cannot read standard input", readError);
+      // libstdc++ says that the read failed with badbit, libc++ with stdin's error indicator; both
+      // set badbit when the word outgrew memory.
+      const bool readFailed = std::cin.bad() || std::ferror(stdin);
+      // No word will come: close the prompt's line so that the shell starts on a fresh one. When
+      // that fails too, the output's failure is the one named.
+      if (!send("\n")) return reportWriteFailure();
+      if (readFailed) return reportFailure("cannot read standard input", readError);
       // The end of input: the status alone says that the game was not finished.
-      return lineClosed ? 1 : reportWriteFailure();
+      return 1;
     }
 
     const int newState = getStateIdFromName(stateName, states);
@@ -89,6 +113,11 @@ int main() {
     if (!sent) return reportWriteFailure();
   }
 
+  // Whatever reads a seekable input after the game starts right after "lose", as after head or sed.
+  // Seeking to where cin stands gives back what libstdc++ read ahead. What libc++ read ahead is in
+  // stdin, and exit gives it back, as POSIX asks of every input stream it closes. Pipes and
+  // terminals cannot go back and stay as they are.
+  std::cin.seekg(std::cin.tellg());
   if (!send("Game Over... goodbye\n")) return reportWriteFailure();
   return 0;
 }

@@ -5,13 +5,16 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -38,13 +41,12 @@ bool endsWith(const std::string& text, std::string_view ending) {
          text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-// Reads from fd until what has come ends with `ending`, the writer is gone, or 10 seconds have
-// passed since the call. An empty ending reads until the writer is gone (a pty reports that as an
-// error).
+// Reads from fd until what has come ends with `ending`, the writer is gone, or waitSeconds have
+// passed since the call.
 std::string readUntil(int fd, std::string_view ending) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
   std::string text;
-  while (ending.empty() || !endsWith(text, ending)) {
+  while (!endsWith(text, ending)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd p = {fd, POLLIN, 0};
@@ -57,11 +59,14 @@ std::string readUntil(int fd, std::string_view ending) {
   return text;
 }
 
-std::string readRest(int fd) { return readUntil(fd, ""); }
-
-void writeAll(int fd, const std::string& text) {
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+// Sends text to the game; fails when the game is no longer there to read it.
+testing::AssertionResult sent(int fd, const std::string& text) {
+  if (write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the game went away before it was sent \"" << text << '"';
 }
+
+const std::string firstTurn = rules::stateLine("idle") + rules::prompt;
 
 // Every game in tests/games/: NAME.in is its input, NAME.out its exact output, written by hand from
 // the game's messages, and NAME.status its exit status. The folder is read as the test runs, so a
@@ -84,14 +89,57 @@ TEST(GoldenGames, EachWritesExactlyTheExpectedBytes) {
     }
     if (!complete) continue;
     const GameResult run = runGame(readFile(base + ".in"));
-    EXPECT_FALSE(run.timedOut);
+    ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.out, readFile(base + ".out"));
     EXPECT_EQ(std::to_string(run.exitCode) + "\n", readFile(base + ".status"));
     EXPECT_EQ(run.err, "");
   }
 }
 
-const std::string firstTurn = rules::stateLine("idle") + rules::prompt;
+// A script that hands the rest of a file to another program once the game is over, as
+// `{ stategame; cat; } < moves.txt` does, finds it starting right after the word "lose".
+TEST(SeekableInput, IsLeftJustAfterTheWordLose) {
+  const std::string farAhead(20000, 'x');
+  const struct {
+    std::string input;
+    std::string rest;
+  } cases[] = {
+      {"walk\nlose\n", "\n"},
+      {"walk\nlose\nthe rest\n", "\nthe rest\n"},
+      {"walk lose", ""},
+      {" \twalk\n\n  lose \t x", " \t x"},
+      {"walk\nlose\n" + farAhead, "\n" + farAhead},
+      {farAhead + " walk lose\nrest", "\nrest"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 40));
+    std::FILE* in = inputFile(c.input);
+    const GameResult run = runGameOn(fileno(in));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(lseek(fileno(in), 0, SEEK_CUR), static_cast<off_t>(c.input.size() - c.rest.size()));
+    std::fclose(in);
+  }
+}
+
+// The game takes no arguments: any argument at all is a mistake, and it is said so before anything
+// is read or written.
+TEST(Arguments, AreRefusedWithTheUsage) {
+  const std::vector<std::string> cases[] = {
+      {"--help"}, {"moves.txt"}, {"--"}, {""}, {"-"}, {"walk", "lose"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments[0]);
+    std::FILE* in = inputFile("walk\nlose\n");
+    Setting setting;
+    setting.arguments = arguments;
+    const GameResult run = runGameOn(fileno(in), setting);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "usage: stategame\n");
+    EXPECT_EQ(lseek(fileno(in), 0, SEEK_CUR), 0) << "the input was read";
+    std::fclose(in);
+  }
+}
 
 TEST(FailedInput, IsReportedWithItsCause) {
   const int directory = open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -118,72 +166,155 @@ TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
 #endif
   const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(zeros, 0);
-  const GameResult run = runGameOn(zeros, Output::file, [] {
+  Setting setting;
+  setting.alsoInChild = [] {
     const rlimit limit = {64 << 20, 64 << 20};
     setrlimit(RLIMIT_AS, &limit);
-  });
+  };
+  const GameResult run = runGameOn(zeros, setting);
   close(zeros);
   EXPECT_EQ(run.out, firstTurn + "\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "stategame: cannot read standard input: Cannot allocate memory\n");
 }
 
-TEST(FailedOutput, FullDiskIsReportedAndFails) {
-  const GameResult run = runGame("walk\nlose\n", Output::devFull);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "stategame: cannot write to standard output: No space left on device\n");
-}
-
-TEST(FailedOutput, ClosedStandardOutputIsReportedAndFails) {
-  const GameResult run = runGame("walk\nlose\n", Output::closed);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "stategame: cannot write to standard output: Bad file descriptor\n");
-}
-
-// Plays one game with `in` as its standard input and room for `size` bytes of output: the write
-// that would pass them fails with EFBIG, as on a full disk. Standard error goes to a pipe, which
-// the limit does not bind.
-GameResult runGameWithRoomFor(std::size_t size, int in) {
-  int err[2];
-  if (pipe2(err, O_CLOEXEC) != 0) return {};
-  GameResult run = runGameOn(in, Output::file, [&] {
-    dup2(err[1], 2);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit = {size, size};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  close(err[1]);
-  run.err = readRest(err[0]);
-  close(err[0]);
-  return run;
+TEST(FailedOutput, IsReportedWithItsCause) {
+  const struct {
+    Output output;
+    const char* cause;
+  } cases[] = {{Output::devFull, "No space left on device"},
+               {Output::closed, "Bad file descriptor"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    Setting setting;
+    setting.output = c.output;
+    const GameResult run = runGame("walk\nlose\n", setting);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              std::string("stategame: cannot write to standard output: ") + c.cause + "\n");
+  }
 }
 
 // The last line is the one that says the game was finished: losing it must not look like success.
 TEST(FailedOutput, GoodbyeThatCannotBeWrittenFails) {
   const std::string beforeGoodbye = firstTurn + rules::stateLine("walk") + rules::prompt;
-  std::FILE* in = inputFile("walk\nlose\n");
-  const GameResult run = runGameWithRoomFor(beforeGoodbye.size(), fileno(in));
-  std::fclose(in);
+  Setting setting;
+  setting.roomForOutput = beforeGoodbye.size();
+  const GameResult run = runGame("walk\nlose\n", setting);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, beforeGoodbye);
   EXPECT_EQ(run.err, "stategame: cannot write to standard output: File too large\n");
 }
 
-// The prompt is the write that fails, and the read after it would fail too: the cause named is
-// the write's.
-TEST(FailedOutput, PromptThatCannotBeWrittenIsReportedForItsOwnCause) {
+// The input is a directory, so the read fails too, after the prompt or before the line end that
+// closes it: the cause named is the write's.
+TEST(FailedOutput, IsNamedWhenTheReadFailsToo) {
   const int directory = open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(directory, 0);
-  const std::string stateLine = rules::stateLine("idle");
-  const GameResult run = runGameWithRoomFor(stateLine.size(), directory);
+  for (const std::string& room : {rules::stateLine("idle"), firstTurn}) {
+    SCOPED_TRACE("room for \"" + room + '"');
+    Setting setting;
+    setting.roomForOutput = room.size();
+    const GameResult run = runGameOn(directory, setting);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, room);
+    EXPECT_EQ(run.err, "stategame: cannot write to standard output: File too large\n");
+  }
   close(directory);
+}
+
+// Reads what the pipe holds, without waiting.
+std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+const int pageSize = static_cast<int>(sysconf(_SC_PAGESIZE));
+
+// Plays one game whose standard output is a non-blocking pipe with room for four pages, read only
+// right after one of the game's system calls has failed. So a message longer than that goes out
+// in part, the write after it fails with EAGAIN, and any write after that would go through again,
+// as on a device that fills up and frees again. (A write of up to a page goes into a pipe whole or
+// not at all, so it takes a longer one to go through in part.)
+GameResult runGameOnAFlakyPipe(int in) {
+  GameResult run;
+  int out[2];
+  if (pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0) return run;
+  if (fcntl(out[1], F_SETPIPE_SZ, 4 * pageSize) < 0) return run;
+  std::FILE* err = std::tmpfile();
+  const pid_t pid = startGame([&] {
+    placeStreams(in, out[1], fileno(err));
+    // LeakSanitizer cannot do its work under a tracer.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+  });
+  close(out[1]);
+  // The first stop is at the exec; then the game stops at the entry and the exit of every
+  // system call.
+  bool atExec = true;
+  int status = 0;
+  while (waitForChange(pid, status)) {
+    if (!WIFSTOPPED(status)) {
+      recordEnd(status, run);
+      break;
+    }
+    int signal = 0;
+    if (atExec) {
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+      atExec = false;
+    } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info call;
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) > 0 &&
+          call.op == PTRACE_SYSCALL_INFO_EXIT && call.exit.is_error)
+        run.out += drain(out[0]);
+    } else {
+      signal = WSTOPSIG(status);
+    }
+    ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
+  }
+  run.timedOut = run.exitCode == -1 && run.signal == 0;
+  run.out += drain(out[0]);
+  close(out[0]);
+  run.err = readAll(err);
+  std::fclose(err);
+  return run;
+}
+
+testing::AssertionResult isStartOf(const std::string& part, const std::string& whole) {
+  std::size_t at = 0;
+  while (at < part.size() && at < whole.size() && part[at] == whole[at]) ++at;
+  if (at == part.size()) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "differs from byte " << at << ": \"" << part.substr(at, 80)
+         << "\" where the dialogue has \"" << whole.substr(at, 80) << '"';
+}
+
+// Once a write has failed, nothing more may reach the reader: not the rest of that message, not a
+// later one, nothing at exit. What it got is the start of the dialogue and ends where the write
+// failed.
+TEST(FailedOutput, NothingIsWrittenAfterAWriteFails) {
+  const std::string longWord(5 * static_cast<std::size_t>(pageSize), 'A');
+  std::FILE* in = inputFile(longWord + "\nwalk\nlose\n");
+  const GameResult run = runGameOnAFlakyPipe(fileno(in));
+  std::fclose(in);
+  ASSERT_FALSE(run.timedOut);
+  const std::string dialogue = firstTurn + rules::noSuchState(longWord) + firstTurn +
+                               rules::stateLine("walk") + rules::prompt + rules::goodbye;
+  EXPECT_GT(run.out.size(), (firstTurn + "Sorry ").size()) << "no write went through in part";
+  EXPECT_LT(run.out.size(), (firstTurn + rules::noSuchState(longWord)).size());
+  EXPECT_TRUE(isStartOf(run.out, dialogue));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, stateLine);
-  EXPECT_EQ(run.err, "stategame: cannot write to standard output: File too large\n");
+  EXPECT_EQ(run.err,
+            "stategame: cannot write to standard output: Resource temporarily unavailable\n");
 }
 
 TEST(FailedOutput, ReaderThatWentAwayEndsTheGameLikeAnyConsoleProgram) {
-  const GameResult run = runGame("walk\nlose\n", Output::brokenPipe);
+  Setting setting;
+  setting.output = Output::brokenPipe;
+  const GameResult run = runGame("walk\nlose\n", setting);
   EXPECT_EQ(run.signal, SIGPIPE);
   EXPECT_EQ(run.err, "");
 }
@@ -200,10 +331,10 @@ TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
   close(out[1]);
 
   EXPECT_EQ(readUntil(out[0], firstTurn), firstTurn);
-  writeAll(in[1], "walk\n");
+  EXPECT_TRUE(sent(in[1], "walk\n"));
   const std::string walk = rules::stateLine("walk") + rules::prompt;
   EXPECT_EQ(readUntil(out[0], walk), walk);
-  writeAll(in[1], "lose\n");
+  EXPECT_TRUE(sent(in[1], "lose\n"));
   EXPECT_EQ(readRest(out[0]), rules::goodbye);
 
   close(in[1]);
@@ -223,7 +354,8 @@ TEST(ThroughASocket, EachMessageIsAWriteOfItsOwn) {
   std::vector<std::string> writes;
   pollfd p = {ends[0], POLLIN, 0};
   char buffer[4096];
-  for (ssize_t n; poll(&p, 1, 10000) > 0 && (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t n;
+       poll(&p, 1, waitSeconds * 1000) > 0 && (n = read(ends[0], buffer, sizeof buffer)) > 0;)
     writes.emplace_back(buffer, static_cast<std::size_t>(n));
   close(ends[0]);
   std::fclose(in);
@@ -261,11 +393,11 @@ TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
   const std::string idle =
       "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
   EXPECT_EQ(readUntil(master, idle), idle);
-  writeAll(master, "walk\n");
+  EXPECT_TRUE(sent(master, "walk\n"));
   const std::string walk =
       "walk\r\nYou are in the walk state....\r\n\r\nWhat state would you like to go to? ";
   EXPECT_EQ(readUntil(master, walk), walk);
-  writeAll(master, "\x04");
+  EXPECT_TRUE(sent(master, "\x04"));
   EXPECT_EQ(readRest(master), "\r\n");
 
   close(master);
@@ -273,28 +405,38 @@ TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
   EXPECT_EQ(run.exitCode, 1);
 }
 
-// The README's sample game, played word by word at a terminal, shows exactly as printed there.
-TEST(AtATerminal, ReadmeSampleGameIsWhatThePlayerSees) {
-  const std::string readme = readFile(README_PATH);
-  const std::size_t section = readme.find("\n## A short game\n");
-  ASSERT_NE(section, std::string::npos);
-  const std::size_t begin = readme.find("```text\n", section);
-  ASSERT_NE(begin, std::string::npos);
-  const std::size_t end = readme.find("```\n", begin + 8);
-  ASSERT_NE(end, std::string::npos);
-  const std::string sample = readme.substr(begin + 8, end - begin - 8);
+// The lines between the first line `open` after `from` and the next line `close`.
+std::string blockAfter(const std::string& text, const std::string& from, const std::string& open,
+                       const std::string& close) {
+  const std::size_t section = text.find(from);
+  if (section == std::string::npos) return "";
+  const std::size_t begin = text.find(open + "\n", section);
+  if (begin == std::string::npos) return "";
+  const std::size_t first = begin + open.size() + 1;
+  const std::size_t end = text.find("\n" + close + "\n", first);
+  if (end == std::string::npos) return "";
+  return text.substr(first, end + 1 - first);
+}
 
+// Plays a game as shown in a document, word by word at a terminal, and checks that the player sees
+// exactly that: each word after a prompt is typed there, and the terminal's echo shows it.
+void expectPlayedAsShown(const std::string& shownGame) {
+  ASSERT_NE(shownGame, "");
   int master = -1;
   const pid_t pid = startGameAtATerminal(master);
   ASSERT_GT(pid, 0);
   const std::string prompt = "What state would you like to go to? ";
   std::string screen;
-  for (std::size_t at = sample.find(prompt); at != std::string::npos;
-       at = sample.find(prompt, at + 1)) {
+  for (std::size_t at = shownGame.find(prompt); at != std::string::npos;
+       at = shownGame.find(prompt, at + 1)) {
     const std::size_t wordBegin = at + prompt.size();
-    const std::string word = sample.substr(wordBegin, sample.find('\n', wordBegin) - wordBegin);
+    const std::string word =
+        shownGame.substr(wordBegin, shownGame.find('\n', wordBegin) - wordBegin);
     screen += readUntil(master, prompt);
-    writeAll(master, word + "\n");
+    if (!endsWith(screen, prompt) || !sent(master, word + "\n")) {
+      ADD_FAILURE() << "the game did not take \"" << word << "\" after:\n" << screen;
+      break;
+    }
   }
   screen += readRest(master);
   close(master);
@@ -304,7 +446,11 @@ TEST(AtATerminal, ReadmeSampleGameIsWhatThePlayerSees) {
   for (char c : screen) {
     if (c != '\r') shown += c;
   }
-  EXPECT_EQ(shown, sample);
+  EXPECT_EQ(shown, shownGame);
+}
+
+TEST(AtATerminal, ReadmeSampleGameIsWhatThePlayerSees) {
+  expectPlayedAsShown(blockAfter(readFile(README_PATH), "\n## A short game\n", "```text", "```"));
 }
 
 }  // namespace

@@ -140,7 +140,9 @@ TEST(RandomInput, EveryRunEndsCleanlyAndFollowsTheDialogue) {
   for (int i = 0; i < 300; ++i) {
     const std::string input = randomInput(rng);
     const GameResult run = runGame(input);
-    EXPECT_TRUE(followsTheDialogue(input, run))
+    // The first failing run says all there is to say, and a game that hangs would make each of
+    // the others wait out its time.
+    ASSERT_TRUE(followsTheDialogue(input, run))
         << "seed " << seed << ", run " << i << ", input \"" << escaped(input) << '"';
     (run.exitCode == 0 ? finished : unfinished)++;
   }
