@@ -33,6 +33,21 @@ std::array<int, count> movesTo(int goal) {
   return moves;
 }
 
+// The states that the random part of a game walks through: those reached from `start` by moves
+// that avoid `lose` and `fall`.
+std::array<bool, count> walkable(int start, int lose, int fall) {
+  std::array<bool, count> reached{};
+  reached[start] = true;
+  for (int step = 1; step < count; ++step) {
+    for (int from = 0; from < count; ++from) {
+      for (int to = 0; to < count; ++to) {
+        if (reached[from] && allowedMoves[from][to] && to != lose && to != fall) reached[to] = true;
+      }
+    }
+  }
+  return reached;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +62,23 @@ int main(int argc, char** argv) {
   const int lose = stateNamed("lose");
   const int fall = stateNamed("fall");
   const std::array<int, count> toLose = movesTo(lose);
+  const int idle = stateNamed("idle");
+  // Every state that the walk can reach needs a move to refuse and a way on to "lose"; a table
+  // without them would leave the loops below looking for one forever.
+  const std::array<bool, count> reached = walkable(idle, lose, fall);
+  for (int state = 0; state < count; ++state) {
+    if (!reached[state]) continue;
+    bool refusesOne = false;
+    for (int to = 0; to < count; ++to) refusesOne = refusesOne || !allowedMoves[state][to];
+    const char* missing = !refusesOne           ? "refuses no move"
+                          : toLose[state] == -1 ? "has no way to lose"
+                                                : nullptr;
+    if (missing != nullptr) {
+      std::fprintf(stderr, "generate_game: the state %s %s\n",
+                   std::string(stateNames[state]).c_str(), missing);
+      return 1;
+    }
+  }
   // Accepted moves avoid "lose", which would end the game early, and "fall", whose only way on is
   // "lose"; so the random part of the game stays among the states it can walk freely, and the
   // farthest of them from "lose" says how many turns the way out needs.
@@ -65,7 +97,7 @@ int main(int argc, char** argv) {
     out += separators[rng() % sizeof separators];
   };
 
-  int state = stateNamed("idle");
+  int state = idle;
   long left = turns;
   for (; left > wayOut; --left) {
     const unsigned kind = rng() % 20;

@@ -3,15 +3,26 @@
 # else) and prints their figures side by side. It reports; it fails only when it cannot run.
 #   bench/run.sh            1,000,000 turns, median of 9 runs each
 #   RUNS=21 bench/run.sh    more runs for steadier wall times
+#   bench/run.sh --check    a game of 1,000 turns, once, to see that every part still works: what
+#                           CI runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-9}
 turns=1000000
 turnsLabel=1,000,000
 build=build-bench
+check=false
+case "${1:-}" in
+  "") ;;
+  --check) check=true ;;
+  *)
+    echo "usage: bench/run.sh [--check]" >&2
+    exit 2
+    ;;
+esac
 
 # strace counts the write calls and valgrind the instructions; both come from Debian's packages.
-for tool in strace valgrind; do
+$check || for tool in strace valgrind; do
   if ! command -v "$tool" >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     echo "installing $tool from Debian's packages" >&2
     { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$tool"; } </dev/null >&2
@@ -24,10 +35,13 @@ game=$build/stategame
 yard=$build/yardstick
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for n in 1000 100000 $turns; do "$build/generate_game" $n >"$work/$n.in"; done
+sizes="1000 100000 $turns"
+$check && sizes=1000
+for n in $sizes; do "$build/generate_game" $n >"$work/$n.in"; done
 
 # The comparison means something only while the yardstick writes what the game writes.
 for n in 1000 $turns; do
+  [ -f "$work/$n.in" ] || continue
   "$game" <"$work/$n.in" >"$work/game.out"
   "$yard" <"$work/$n.in" >"$work/yard.out"
   if ! cmp -s "$work/game.out" "$work/yard.out"; then
@@ -35,6 +49,14 @@ for n in 1000 $turns; do
     exit 1
   fi
 done
+
+if $check; then
+  for to in null pipe; do
+    for program in "$game" "$yard"; do "$build/measure" "$work/1000.in" $to "$program" >/dev/null; done
+  done
+  echo "bench: the game and the yardstick write the same $(wc -c <"$work/game.out") bytes for 1,000 turns"
+  exit 0
+fi
 
 # The sizes of the write calls, one a line, in order.
 writes() {

@@ -1,5 +1,6 @@
 // The README and the manual show the table of moves to players; these tests hold them to the
-// game's own table, so that a change to one without the others fails.
+// tests' own copy of the rules (game_rules.h), which state_machine_test holds the game to, so that
+// a change to one of them without the others fails.
 #include <gtest/gtest.h>
 
 #include <fstream>

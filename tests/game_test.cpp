@@ -115,6 +115,7 @@ TEST(SeekableInput, IsLeftJustAfterTheWordLose) {
     SCOPED_TRACE(c.input.substr(0, 40));
     std::FILE* in = inputFile(c.input);
     const GameResult run = runGameOn(fileno(in));
+    ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(lseek(fileno(in), 0, SEEK_CUR), static_cast<off_t>(c.input.size() - c.rest.size()));
     std::fclose(in);
@@ -133,6 +134,7 @@ TEST(Arguments, AreRefusedWithTheUsage) {
     Setting setting;
     setting.arguments = arguments;
     const GameResult run = runGameOn(fileno(in), setting);
+    ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "usage: stategame\n");
@@ -151,6 +153,7 @@ TEST(FailedInput, IsReportedWithItsCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cause);
     const GameResult run = runGameOn(c.in);
+    ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.out, firstTurn + "\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, std::string("stategame: cannot read standard input: ") + c.cause + "\n");
@@ -189,6 +192,7 @@ TEST(FailedOutput, IsReportedWithItsCause) {
     Setting setting;
     setting.output = c.output;
     const GameResult run = runGame("walk\nlose\n", setting);
+    ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               std::string("stategame: cannot write to standard output: ") + c.cause + "\n");
@@ -216,6 +220,7 @@ TEST(FailedOutput, IsNamedWhenTheReadFailsToo) {
     Setting setting;
     setting.roomForOutput = room.size();
     const GameResult run = runGameOn(directory, setting);
+    ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, room);
     EXPECT_EQ(run.err, "stategame: cannot write to standard output: File too large\n");
