@@ -18,9 +18,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
-# Packages are made by root here; the files in them must not carry the build's own permissions.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Debian's machine-readable copyright file, made from LICENSE: its copyright line, then the
 # licence text indented by one blank, with " ." for each empty line.
@@ -41,6 +38,16 @@ License: Expat
  ${licenseText}
 ")
 
+# The package's time stamp is the date of the changelog's top entry, as a Debian build takes its
+# SOURCE_DATE_EPOCH from there; cpack_project.cmake hands it to cpack.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- [^>]*>  " "" released "${trailer}")
+execute_process(COMMAND date -u -d "${released}" +%s OUTPUT_VARIABLE CPACK_STATEGAME_SOURCE_DATE_EPOCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(CPACK_STATEGAME_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip_comment.cmake)
+
 add_custom_command(
   OUTPUT changelog.gz
   COMMAND gzip -9n -c ${CMAKE_CURRENT_LIST_DIR}/changelog > changelog.gz
@@ -51,3 +58,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/stategame)
 
 include(CPack)
+
+# Makes the Debian package in the build folder under the umask that it needs, whoever makes it.
+add_custom_target(deb
+  COMMAND sh -c "umask 0022 && exec \"$0\" -G DEB" ${CMAKE_CPACK_COMMAND}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DEPENDS stategame manual changelog
+  VERBATIM)

@@ -1,6 +1,7 @@
 // The README and the manual show the table of moves to players; these tests hold them to the
 // tests' own copy of the rules (game_rules.h), which state_machine_test holds the game to, so that
-// a change to one of them without the others fails.
+// a change to one of them without the others fails. They also hold the changelog, the manual and
+// the README to the project's version.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -106,6 +107,32 @@ TEST(Manual, TableOfMovesIsTheGamesTable) {
   for (const std::string& line : linesBetween(section, ".EX", ".EE"))
     rows.push_back(fieldsOf(line, ' '));
   expectTheTableOfMoves(rows);
+}
+
+// The version is set once, in CMakeLists.txt; the package takes it from there, and these say it
+// again: the changelog's top entry (which dpkg checks against the package), the manual's header
+// and the README's name of the package file.
+TEST(Version, IsTheProjectsEverywhere) {
+  const std::string version = VERSION;
+  const std::vector<std::string> changelog = linesOf(CHANGELOG_PATH);
+  ASSERT_FALSE(changelog.empty());
+  EXPECT_EQ(changelog[0].rfind("stategame (" + version + ") ", 0), 0u) << changelog[0];
+
+  std::string header;
+  for (const std::string& line : linesOf(MANUAL_PATH)) {
+    if (line.rfind(".TH ", 0) == 0) header = line;
+  }
+  EXPECT_NE(header.find(" \"stategame " + version + "\" "), std::string::npos) << header;
+
+  int named = 0;
+  for (const std::string& line : linesOf(README_PATH)) {
+    for (std::size_t at = line.find("stategame_"); at != std::string::npos;
+         at = line.find("stategame_", at + 1)) {
+      EXPECT_EQ(line.compare(at, 10 + version.size() + 1, "stategame_" + version + "_"), 0) << line;
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0) << "the README names no package file";
 }
 
 }  // namespace

@@ -458,4 +458,8 @@ TEST(AtATerminal, ReadmeSampleGameIsWhatThePlayerSees) {
   expectPlayedAsShown(blockAfter(readFile(README_PATH), "\n## A short game\n", "```text", "```"));
 }
 
+TEST(AtATerminal, ManualExampleIsWhatThePlayerSees) {
+  expectPlayedAsShown(blockAfter(readFile(MANUAL_PATH), "\n.SH EXAMPLES\n", ".EX", ".EE"));
+}
+
 }  // namespace
