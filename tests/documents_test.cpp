@@ -135,4 +135,36 @@ TEST(Version, IsTheProjectsEverywhere) {
   EXPECT_GT(named, 0) << "the README names no package file";
 }
 
+// man-pages(7): the sections a page has come in this order.
+TEST(Manual, SectionsAreInTheOrderOfManPages) {
+  const std::vector<std::string> order = {
+      "NAME",         "SYNOPSIS",       "CONFIGURATION", "DESCRIPTION", "OPTIONS",  "EXIT STATUS",
+      "RETURN VALUE", "ERRORS",         "ENVIRONMENT",   "FILES",       "VERSIONS", "ATTRIBUTES",
+      "STANDARDS",    "HISTORY",        "NOTES",         "CAVEATS",     "BUGS",     "EXAMPLES",
+      "AUTHORS",      "REPORTING BUGS", "COPYRIGHT",     "SEE ALSO"};
+  std::size_t last = 0;
+  for (const std::string& line : linesOf(MANUAL_PATH)) {
+    if (line.rfind(".SH ", 0) != 0) continue;
+    const std::string section = line.substr(4);
+    std::size_t at = 0;
+    while (at < order.size() && order[at] != section) ++at;
+    ASSERT_LT(at, order.size()) << "not a section of man-pages(7): " << section;
+    EXPECT_GE(at, last) << section << " comes after " << order[last];
+    last = at;
+  }
+}
+
+// whatis and man -k show the NAME line as "stategame (6)", padded to 20 columns, " - " and the
+// description; past 80 columns they cut it.
+TEST(Manual, WhatisEntryFitsEightyColumns) {
+  const std::vector<std::string> name =
+      linesBetween(linesOf(MANUAL_PATH), ".SH NAME", ".SH SYNOPSIS");
+  ASSERT_EQ(name.size(), 1u);
+  const std::string separator = "stategame \\- ";
+  ASSERT_EQ(name[0].rfind(separator, 0), 0u) << name[0];
+  const std::string entry =
+      "stategame (6)" + std::string(20 - 13, ' ') + " - " + name[0].substr(separator.size());
+  EXPECT_LE(entry.size(), 80u) << entry;
+}
+
 }  // namespace

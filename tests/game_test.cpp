@@ -458,8 +458,14 @@ TEST(AtATerminal, ReadmeSampleGameIsWhatThePlayerSees) {
   expectPlayedAsShown(blockAfter(readFile(README_PATH), "\n## A short game\n", "```text", "```"));
 }
 
+// The manual's example shows every kind of message there is.
 TEST(AtATerminal, ManualExampleIsWhatThePlayerSees) {
-  expectPlayedAsShown(blockAfter(readFile(MANUAL_PATH), "\n.SH EXAMPLES\n", ".EX", ".EE"));
+  const std::string example = blockAfter(readFile(MANUAL_PATH), "\n.SH EXAMPLES\n", ".EX", ".EE");
+  for (const std::string& message : {rules::stateLine("walk"), rules::moveRefused("run", "lose"),
+                                     rules::noSuchState("Run"), rules::goodbye}) {
+    EXPECT_NE(example.find(message), std::string::npos) << "no \"" << message << '"';
+  }
+  expectPlayedAsShown(example);
 }
 
 }  // namespace
