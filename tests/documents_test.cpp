@@ -72,7 +72,7 @@ TEST(Readme, TableOfMovesIsTheGamesTable) {
     if (line.rfind("|", 0) == 0 && line.find("---") == std::string::npos)
       rows.push_back(fieldsOf(line, '|'));
   }
-  expectTheTableOfMoves(rows);
+  ASSERT_NO_FATAL_FAILURE(expectTheTableOfMoves(rows));
 }
 
 TEST(Readme, DiagramHasEveryMoveThatChangesTheState) {
@@ -106,7 +106,7 @@ TEST(Manual, TableOfMovesIsTheGamesTable) {
   std::vector<std::vector<std::string>> rows;
   for (const std::string& line : linesBetween(section, ".EX", ".EE"))
     rows.push_back(fieldsOf(line, ' '));
-  expectTheTableOfMoves(rows);
+  ASSERT_NO_FATAL_FAILURE(expectTheTableOfMoves(rows));
 }
 
 // The version is set once, in CMakeLists.txt; the package takes it from there, and these say it

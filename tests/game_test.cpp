@@ -455,7 +455,8 @@ void expectPlayedAsShown(const std::string& shownGame) {
 }
 
 TEST(AtATerminal, ReadmeSampleGameIsWhatThePlayerSees) {
-  expectPlayedAsShown(blockAfter(readFile(README_PATH), "\n## A short game\n", "```text", "```"));
+  ASSERT_NO_FATAL_FAILURE(expectPlayedAsShown(
+      blockAfter(readFile(README_PATH), "\n## A short game\n", "```text", "```")));
 }
 
 // The manual's example shows every kind of message there is.
@@ -465,7 +466,7 @@ TEST(AtATerminal, ManualExampleIsWhatThePlayerSees) {
                                      rules::noSuchState("Run"), rules::goodbye}) {
     EXPECT_NE(example.find(message), std::string::npos) << "no \"" << message << '"';
   }
-  expectPlayedAsShown(example);
+  ASSERT_NO_FATAL_FAILURE(expectPlayedAsShown(example));
 }
 
 }  // namespace
