@@ -1,9 +1,11 @@
 // The console game: one character, moved turn by turn through the state machine by the names the
 // player types, until it reaches "lose".
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +13,13 @@
 #include "state_machine.h"
 
 // The two standard libraries keep the console streams in different ways. libstdc++, once out of
-// step with C's streams, reads and writes descriptors 0 and 1 through buffers of its own, and a
-// failed read sets badbit. libc++ always goes through C's stdin and stdout: a failed read only
-// sets stdin's error indicator, a byte that a read looks at but does not take goes back to stdin,
-// and stdout keeps nothing of a write that failed. Where the two differ, the game asks both ways,
-// so that it behaves the same on either.
+// step with C's streams, reads and writes descriptors 0 and 1 through buffers of its own; a failed
+// read sets badbit, and the word it cut short is not taken. libc++ always goes through C's stdin
+// and stdout: a failed read only sets stdin's error indicator and ends the word there as the end
+// of input would, a byte that a read looks at but does not take goes back to stdin, and a
+// line-buffered stdout (a terminal's) flushes inside the call that puts the text and keeps its
+// failure to itself. Where the two differ, the game asks both ways or sets C's streams so that
+// they cannot differ.
 
 namespace {
 
@@ -39,12 +43,15 @@ bool send(const Pieces&... pieces) {
   return (put(pieces) && ...) && std::cout.rdbuf()->pubsync() == 0;
 }
 
-// Writes "stategame: <what>: <why>" as one line on standard error and returns the status for main
-// to exit with.
+// Writes "stategame: <what>: <why>" to standard error in one write, so that another program's
+// output on the same stream cannot split it, and returns the status for main to exit with. The
+// line is made without allocating, as memory may be what ran out.
 int reportFailure(const char* what, int error) {
-  std::cerr << "stategame: " << what;
-  if (error != 0) std::cerr << ": " << std::strerror(error);
-  std::cerr << '\n';
+  char line[256];
+  const int size = error != 0 ? std::snprintf(line, sizeof line, "stategame: %s: %s\n", what,
+                                              std::strerror(error))
+                              : std::snprintf(line, sizeof line, "stategame: %s\n", what);
+  std::cerr.write(line, std::min<int>(size, sizeof line - 1));
   return 1;
 }
 
@@ -68,8 +75,13 @@ int main(int argc, char**) {
     return 2;
   }
 
-  // The C streams are never used, and keeping in step with them costs a call per character read.
+  // libstdc++ then reads and writes without C's streams, where keeping in step with them would
+  // cost a call per character read; libc++ goes through them all the same.
   std::ios::sync_with_stdio(false);
+  // The game flushes each message itself. Where stdout is C's (libc++), a line-buffered stdout
+  // would flush inside the call that puts the text, out of the game's sight; fully buffered, every
+  // failed write shows in what put or the flush returns, and each message leaves in one write.
+  std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 
   const std::vector<std::string> states = makeStates();
   const auto sm = allowedMoves;
@@ -81,17 +93,18 @@ int main(int argc, char**) {
 
   while (states[currentState] != "lose"sv) {
     if (!send(stateLines[currentState])) return reportWriteFailure();
-    // Sent here rather than by the tie between cin and cout, so that a prompt that cannot be
-    // written is reported with its own cause and not with that of a read that fails after it.
+    // Sent here rather than by the tie between cin and cout, whose flush would leave a failed
+    // write unseen until the read had taken input that the game will never play.
     if (!send("\nWhat state would you like to go to? ")) return reportWriteFailure();
 
     std::string stateName;
     errno = 0;
-    if (!(std::cin >> stateName)) {
-      const int readError = errno;
-      // libstdc++ says that the read failed with badbit, libc++ with stdin's error indicator; both
-      // set badbit when the word outgrew memory.
-      const bool readFailed = std::cin.bad() || std::ferror(stdin);
+    const bool gotWord = static_cast<bool>(std::cin >> stateName);
+    const int readError = errno;
+    // libstdc++ says that the read failed with badbit, libc++ with stdin's error indicator, also
+    // after a word that the failure cut short; both set badbit when the word outgrew memory.
+    const bool readFailed = std::cin.bad() || std::ferror(stdin);
+    if (!gotWord || readFailed) {
       // No word will come: close the prompt's line so that the shell starts on a fresh one. When
       // that fails too, the output's failure is the one named.
       if (!send("\n")) return reportWriteFailure();
@@ -100,7 +113,15 @@ int main(int argc, char**) {
       return 1;
     }
 
-    const int newState = getStateIdFromName(stateName, states);
+    int newState;
+    try {
+      newState = getStateIdFromName(stateName, states);
+    } catch (const std::bad_alloc&) {
+      // The lookup takes its own copy of the word, which a word of most of the memory left cannot
+      // have: that ends the game like a read that ran out of memory, not with an abort.
+      if (!send("\n")) return reportWriteFailure();
+      return reportFailure("cannot look up the word", ENOMEM);
+    }
     bool sent = true;
     if (newState == -1) {
       sent = send("Sorry ", stateName, " does not seem to be a valid state... please try again.\n");

@@ -2,9 +2,10 @@
 // tests' own copy of the rules (game_rules.h), which state_machine_test holds the game to, so that
 // a change to one of them without the others fails. They also hold the changelog, the manual and
 // the README to the project's version.
+#include "documents.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,28 +15,6 @@
 #include "game_rules.h"
 
 namespace {
-
-std::vector<std::string> linesOf(const char* path) {
-  std::ifstream file(path);
-  EXPECT_TRUE(file) << "cannot open " << path;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
-
-// The lines after the first one equal to `start` and before the next one equal to `end`.
-std::vector<std::string> linesBetween(const std::vector<std::string>& lines,
-                                      const std::string& start, const std::string& end) {
-  std::vector<std::string> between;
-  bool inside = false;
-  for (const std::string& line : lines) {
-    if (inside && line == end) return between;
-    if (inside) between.push_back(line);
-    if (line == start) inside = true;
-  }
-  ADD_FAILURE() << "no \"" << start << "\" ... \"" << end << "\"";
-  return {};
-}
 
 std::vector<std::string> fieldsOf(const std::string& line, char separator) {
   std::vector<std::string> fields;

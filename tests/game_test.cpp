@@ -1,8 +1,12 @@
-// Drives the built game from outside, as a player, a script or a shell would, and checks every byte
-// it writes and how it ends.
+// Drives the game from outside, as a player, a script or a shell would, and checks every byte it
+// writes and how it ends: every game in tests/games/, arguments, the offset left in a file of
+// moves, failed input (a closed descriptor, a directory, a word cut short, memory running out) and
+// failed output (a full device, a closed descriptor, a write cut short at any point, line-buffered
+// or not, a write that goes through in part, a terminal that hangs up), the one write of a failure
+// line, pipes, a socket and a pseudo-terminal, where the README's sample game and the manual's
+// example are played.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -12,17 +16,17 @@
 #include <unistd.h>
 #include <utmp.h>
 
-#include <chrono>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "documents.h"
 #include "game_process.h"
 #include "game_rules.h"
 
@@ -36,29 +40,6 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-bool endsWith(const std::string& text, std::string_view ending) {
-  return text.size() >= ending.size() &&
-         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-// Reads from fd until what has come ends with `ending`, the writer is gone, or waitSeconds have
-// passed since the call.
-std::string readUntil(int fd, std::string_view ending) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
-  std::string text;
-  while (!endsWith(text, ending)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p = {fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
 // Sends text to the game; fails when the game is no longer there to read it.
 testing::AssertionResult sent(int fd, const std::string& text) {
   if (write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
@@ -67,6 +48,10 @@ testing::AssertionResult sent(int fd, const std::string& text) {
 }
 
 const std::string firstTurn = rules::stateLine("idle") + rules::prompt;
+const std::string walkTurn = rules::stateLine("walk") + rules::prompt;
+
+const std::string readFailure = "stategame: cannot read standard input: ";
+const std::string writeFailure = "stategame: cannot write to standard output: ";
 
 // Every game in tests/games/: NAME.in is its input, NAME.out its exact output, written by hand from
 // the game's messages, and NAME.status its exit status. The folder is read as the test runs, so a
@@ -113,12 +98,12 @@ TEST(SeekableInput, IsLeftJustAfterTheWordLose) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 40));
-    std::FILE* in = inputFile(c.input);
-    const GameResult run = runGameOn(fileno(in));
+    const File in = inputFile(c.input);
+    const GameResult run = runGameOn(fileno(in.get()));
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(lseek(fileno(in), 0, SEEK_CUR), static_cast<off_t>(c.input.size() - c.rest.size()));
-    std::fclose(in);
+    EXPECT_EQ(lseek(fileno(in.get()), 0, SEEK_CUR),
+              static_cast<off_t>(c.input.size() - c.rest.size()));
   }
 }
 
@@ -130,35 +115,50 @@ TEST(Arguments, AreRefusedWithTheUsage) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments[0]);
-    std::FILE* in = inputFile("walk\nlose\n");
+    const File in = inputFile("walk\nlose\n");
     Setting setting;
     setting.arguments = arguments;
-    const GameResult run = runGameOn(fileno(in), setting);
+    const GameResult run = runGameOn(fileno(in.get()), setting);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "usage: stategame\n");
-    EXPECT_EQ(lseek(fileno(in), 0, SEEK_CUR), 0) << "the input was read";
-    std::fclose(in);
+    EXPECT_EQ(lseek(fileno(in.get()), 0, SEEK_CUR), 0) << "the input was read";
   }
 }
 
 TEST(FailedInput, IsReportedWithItsCause) {
-  const int directory = open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(directory, 0);
+  const Descriptor directory(open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(directory.get(), 0);
   const struct {
     int in;
     const char* cause;
-  } cases[] = {{-1, "Bad file descriptor"}, {directory, "Is a directory"}};
+  } cases[] = {{-1, "Bad file descriptor"}, {directory.get(), "Is a directory"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cause);
     const GameResult run = runGameOn(c.in);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.out, firstTurn + "\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, std::string("stategame: cannot read standard input: ") + c.cause + "\n");
+    EXPECT_EQ(run.err, readFailure + c.cause + "\n");
   }
-  close(directory);
+}
+
+// A read that fails in the middle of a word ends the game there: the word it cut short is not
+// played, not even when what came of it names a state. A non-blocking pipe that runs dry fails the
+// read at once.
+TEST(FailedInput, WordCutShortIsNotPlayed) {
+  for (const std::string input : {"walk lose", "walk lo"}) {
+    SCOPED_TRACE(input);
+    const Pipe in = makePipe(O_NONBLOCK);
+    ASSERT_GE(in.read.get(), 0);
+    ASSERT_TRUE(sent(in.write.get(), input));
+    const GameResult run = runGameOn(in.read.get());
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.out, firstTurn + walkTurn + "\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, readFailure + "Resource temporarily unavailable\n");
+  }
 }
 
 // NUL bytes are not white space, so /dev/zero is one word that never ends: reading it runs out of
@@ -167,18 +167,58 @@ TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
-  const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(zeros, 0);
+  const Descriptor zeros(open("/dev/zero", O_RDONLY | O_CLOEXEC));
+  ASSERT_GE(zeros.get(), 0);
   Setting setting;
   setting.alsoInChild = [] {
     const rlimit limit = {64 << 20, 64 << 20};
     setrlimit(RLIMIT_AS, &limit);
   };
-  const GameResult run = runGameOn(zeros, setting);
-  close(zeros);
+  const GameResult run = runGameOn(zeros.get(), setting);
   EXPECT_EQ(run.out, firstTurn + "\n");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "stategame: cannot read standard input: Cannot allocate memory\n");
+  EXPECT_EQ(run.err, readFailure + "Cannot allocate memory\n");
+}
+
+// A long word takes memory twice: while it is read, as it grows, and when the lookup copies it.
+// Across a range of address-space limits, memory runs out in the one or the other or not at all,
+// and wherever it runs out the game closes the prompt line and says so; it never aborts. (The
+// range fits a word of this size on both standard libraries.)
+TEST(FailedInput, MemoryRunningOutAroundALongWordIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limits leave";
+#endif
+  const std::string word(10 << 20, 'A');
+  const File in = inputFile("walk\n" + word + "\nlose\n");
+  const std::string played =
+      firstTurn + walkTurn + rules::noSuchState(word) + walkTurn + rules::goodbye;
+  const std::string lookupFailure = "stategame: cannot look up the word: Cannot allocate memory\n";
+  int inTheLookup = 0;
+  for (rlim_t mebibytes = 16; mebibytes <= 48; ++mebibytes) {
+    SCOPED_TRACE(std::to_string(mebibytes) + " MiB of address space");
+    lseek(fileno(in.get()), 0, SEEK_SET);
+    Setting setting;
+    setting.alsoInChild = [mebibytes] {
+      const rlimit limit = {mebibytes << 20, mebibytes << 20};
+      setrlimit(RLIMIT_AS, &limit);
+    };
+    const GameResult run = runGameOn(fileno(in.get()), setting);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.signal, 0) << run.err;
+    if (run.exitCode == 0) {
+      EXPECT_TRUE(sameBytes(run.out, played));
+      EXPECT_EQ(run.err, "");
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, firstTurn + walkTurn + "\n");
+    if (run.err == lookupFailure) {
+      ++inTheLookup;
+    } else {
+      EXPECT_EQ(run.err, readFailure + "Cannot allocate memory\n");
+    }
+  }
+  EXPECT_GT(inTheLookup, 0) << "memory never ran out in the lookup: the limits no longer reach it";
 }
 
 TEST(FailedOutput, IsReportedWithItsCause) {
@@ -194,69 +234,167 @@ TEST(FailedOutput, IsReportedWithItsCause) {
     const GameResult run = runGame("walk\nlose\n", setting);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err,
-              std::string("stategame: cannot write to standard output: ") + c.cause + "\n");
+    EXPECT_EQ(run.err, writeFailure + c.cause + "\n");
   }
 }
 
 // The last line is the one that says the game was finished: losing it must not look like success.
 TEST(FailedOutput, GoodbyeThatCannotBeWrittenFails) {
-  const std::string beforeGoodbye = firstTurn + rules::stateLine("walk") + rules::prompt;
+  const std::string beforeGoodbye = firstTurn + walkTurn;
   Setting setting;
   setting.roomForOutput = beforeGoodbye.size();
   const GameResult run = runGame("walk\nlose\n", setting);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, beforeGoodbye);
-  EXPECT_EQ(run.err, "stategame: cannot write to standard output: File too large\n");
+  EXPECT_EQ(run.err, writeFailure + "File too large\n");
 }
 
-// The input is a directory, so the read fails too, after the prompt or before the line end that
-// closes it: the cause named is the write's.
+// Wherever the room for output ends, in a message or between two, the reader gets the dialogue up
+// to there and nothing after it, and the failure is named. Under `stdbuf -oL` C's stdout is
+// line-buffered, as it is at a terminal, which a game that writes through it must not let hide a
+// failed write.
+TEST(FailedOutput, CutsTheDialogueWhereverTheRoomEnds) {
+  const std::vector<std::string> messages = {
+      rules::stateLine("idle"),
+      rules::prompt,
+      rules::moveRefused("idle", "run"),
+      rules::stateLine("idle"),
+      rules::prompt,
+      rules::noSuchState("wlak"),
+      rules::stateLine("idle"),
+      rules::prompt,
+      rules::stateLine("walk"),
+      rules::prompt,
+      rules::goodbye,
+  };
+  std::string dialogue;
+  std::vector<std::size_t> rooms;
+  for (const std::string& message : messages) {
+    for (std::size_t into : {std::size_t{0}, std::size_t{1}, message.size() / 2})
+      rooms.push_back(dialogue.size() + into);
+    dialogue += message;
+  }
+  const std::vector<std::string> buffering[] = {{}, {"stdbuf", "-oL"}};
+  for (const std::vector<std::string>& runUnder : buffering) {
+    for (const std::size_t room : rooms) {
+      SCOPED_TRACE((runUnder.empty() ? "" : "line-buffered, ") + std::to_string(room) +
+                   " bytes of room");
+      Setting setting;
+      setting.runUnder = runUnder;
+      setting.roomForOutput = room;
+      // stdbuf preloads a library, which AddressSanitizer would refuse to start under.
+      setting.alsoInChild = [] { setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1); };
+      const GameResult run = runGame("run\nwlak\nwalk\nlose\n", setting);
+      ASSERT_FALSE(run.timedOut);
+      EXPECT_EQ(run.out, dialogue.substr(0, room));
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.err, writeFailure + "File too large\n");
+    }
+  }
+}
+
+// Once its output has failed, the game reads no more input: a file of moves is left untouched for
+// whatever runs next, wherever the first turn could not be written.
+TEST(FailedOutput, LeavesTheInputUnread) {
+  for (const std::size_t room :
+       {std::size_t{0}, rules::stateLine("idle").size(), firstTurn.size() - 1}) {
+    SCOPED_TRACE(std::to_string(room) + " bytes of room");
+    const File in = inputFile("walk\nlose\n");
+    Setting setting;
+    setting.roomForOutput = room;
+    const GameResult run = runGameOn(fileno(in.get()), setting);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lseek(fileno(in.get()), 0, SEEK_CUR), 0) << "the input was read";
+  }
+}
+
+// The input is a directory, so a read fails too. When the prompt cannot be written the game reads
+// nothing; when the line end that closes the prompt cannot be written after the read has failed,
+// both have failed, and the cause named is the write's.
 TEST(FailedOutput, IsNamedWhenTheReadFailsToo) {
-  const int directory = open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(directory, 0);
+  const Descriptor directory(open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(directory.get(), 0);
   for (const std::string& room : {rules::stateLine("idle"), firstTurn}) {
     SCOPED_TRACE("room for \"" + room + '"');
     Setting setting;
     setting.roomForOutput = room.size();
-    const GameResult run = runGameOn(directory, setting);
+    const GameResult run = runGameOn(directory.get(), setting);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, room);
-    EXPECT_EQ(run.err, "stategame: cannot write to standard output: File too large\n");
+    EXPECT_EQ(run.err, writeFailure + "File too large\n");
   }
-  close(directory);
 }
 
-// Reads what the pipe holds, without waiting.
-std::string drain(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  return text;
+// A failure line reaches standard error in one write, so that another program writing there cannot
+// split it. A socket that keeps the bounds of each write shows them.
+TEST(FailureLine, IsOneWrite) {
+  const Descriptor directory(open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(directory.get(), 0);
+  const Descriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_GE(full.get(), 0);
+  const File in = inputFile("walk\nlose\n");
+  const File out(std::tmpfile());
+  const struct {
+    int in;
+    int out;
+    std::string line;
+  } cases[] = {
+      {directory.get(), fileno(out.get()), readFailure + "Is a directory\n"},
+      {fileno(in.get()), full.get(), writeFailure + "No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+    const Descriptor ours(ends[0]);
+    Descriptor theirs(ends[1]);
+    const pid_t pid = startGame([&] { placeStreams(c.in, c.out, theirs.get()); });
+    ASSERT_GT(pid, 0);
+    theirs = Descriptor();
+    std::vector<std::string> writes;
+    readFrom(ours.get(), {}, waitTime, &writes);
+    EXPECT_EQ(waitForGame(pid).exitCode, 1);
+    EXPECT_EQ(writes, std::vector<std::string>{c.line});
+  }
 }
 
 const int pageSize = static_cast<int>(sysconf(_SC_PAGESIZE));
+
+struct TracedRun {
+  GameResult run;
+  std::string cannotTrace;  // why the game could not be traced, when it could not
+  int failedCalls = 0;      // how many of the game's system calls failed
+};
+
+// Exits the child when it cannot be traced, as under a debugger or strace -f.
+constexpr int untraceable = 125;
 
 // Plays one game whose standard output is a non-blocking pipe with room for four pages, read only
 // right after one of the game's system calls has failed. So a message longer than that goes out
 // in part, the write after it fails with EAGAIN, and any write after that would go through again,
 // as on a device that fills up and frees again. (A write of up to a page goes into a pipe whole or
 // not at all, so it takes a longer one to go through in part.)
-GameResult runGameOnAFlakyPipe(int in) {
-  GameResult run;
-  int out[2];
-  if (pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0) return run;
-  if (fcntl(out[1], F_SETPIPE_SZ, 4 * pageSize) < 0) return run;
-  std::FILE* err = std::tmpfile();
+TracedRun runGameOnAFlakyPipe(int in) {
+  TracedRun traced;
+  GameResult& run = traced.run;
+  Pipe out = makePipe(O_NONBLOCK);
+  if (out.read.get() < 0 || fcntl(out.write.get(), F_SETPIPE_SZ, 4 * pageSize) < 0) {
+    traced.cannotTrace = std::string("no pipe of four pages: ") + std::strerror(errno);
+    return traced;
+  }
+  const File err(std::tmpfile());
   const pid_t pid = startGame([&] {
-    placeStreams(in, out[1], fileno(err));
+    placeStreams(in, out.write.get(), fileno(err.get()));
     // LeakSanitizer cannot do its work under a tracer.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+      dprintf(2, "%s", std::strerror(errno));
+      _exit(untraceable);
+    }
   });
-  close(out[1]);
+  out.write = Descriptor();
   // The first stop is at the exec; then the game stops at the entry and the exit of every
   // system call.
   bool atExec = true;
@@ -268,33 +406,27 @@ GameResult runGameOnAFlakyPipe(int in) {
     }
     int signal = 0;
     if (atExec) {
-      ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+      if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
+        traced.cannotTrace = std::string("PTRACE_SETOPTIONS: ") + std::strerror(errno);
       atExec = false;
     } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
       __ptrace_syscall_info call;
-      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) > 0 &&
-          call.op == PTRACE_SYSCALL_INFO_EXIT && call.exit.is_error)
-        run.out += drain(out[0]);
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) <= 0) {
+        traced.cannotTrace = std::string("PTRACE_GET_SYSCALL_INFO: ") + std::strerror(errno);
+      } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && call.exit.is_error) {
+        ++traced.failedCalls;
+        run.out += readFrom(out.read.get(), {}, std::chrono::milliseconds(0));
+      }
     } else {
       signal = WSTOPSIG(status);
     }
     ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
   }
   run.timedOut = run.exitCode == -1 && run.signal == 0;
-  run.out += drain(out[0]);
-  close(out[0]);
-  run.err = readAll(err);
-  std::fclose(err);
-  return run;
-}
-
-testing::AssertionResult isStartOf(const std::string& part, const std::string& whole) {
-  std::size_t at = 0;
-  while (at < part.size() && at < whole.size() && part[at] == whole[at]) ++at;
-  if (at == part.size()) return testing::AssertionSuccess();
-  return testing::AssertionFailure()
-         << "differs from byte " << at << ": \"" << part.substr(at, 80)
-         << "\" where the dialogue has \"" << whole.substr(at, 80) << '"';
+  run.out += readFrom(out.read.get(), {}, std::chrono::milliseconds(0));
+  run.err = readAll(err.get());
+  if (run.exitCode == untraceable) traced.cannotTrace = "PTRACE_TRACEME: " + run.err;
+  return traced;
 }
 
 // Once a write has failed, nothing more may reach the reader: not the rest of that message, not a
@@ -302,18 +434,21 @@ testing::AssertionResult isStartOf(const std::string& part, const std::string& w
 // failed.
 TEST(FailedOutput, NothingIsWrittenAfterAWriteFails) {
   const std::string longWord(5 * static_cast<std::size_t>(pageSize), 'A');
-  std::FILE* in = inputFile(longWord + "\nwalk\nlose\n");
-  const GameResult run = runGameOnAFlakyPipe(fileno(in));
-  std::fclose(in);
+  const File in = inputFile(longWord + "\nwalk\nlose\n");
+  const TracedRun traced = runGameOnAFlakyPipe(fileno(in.get()));
+  // Without the tracer the pipe is never drained, every write after the first that fails fails
+  // too, and the checks below would hold whatever the game did.
+  if (!traced.cannotTrace.empty()) GTEST_SKIP() << "cannot trace the game: " << traced.cannotTrace;
+  const GameResult& run = traced.run;
   ASSERT_FALSE(run.timedOut);
-  const std::string dialogue = firstTurn + rules::noSuchState(longWord) + firstTurn +
-                               rules::stateLine("walk") + rules::prompt + rules::goodbye;
+  ASSERT_GT(traced.failedCalls, 0) << "none of the game's system calls failed";
+  const std::string dialogue =
+      firstTurn + rules::noSuchState(longWord) + firstTurn + walkTurn + rules::goodbye;
   EXPECT_GT(run.out.size(), (firstTurn + "Sorry ").size()) << "no write went through in part";
   EXPECT_LT(run.out.size(), (firstTurn + rules::noSuchState(longWord)).size());
-  EXPECT_TRUE(isStartOf(run.out, dialogue));
+  EXPECT_TRUE(sameBytes(run.out, dialogue, true));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err,
-            "stategame: cannot write to standard output: Resource temporarily unavailable\n");
+  EXPECT_EQ(run.err, writeFailure + "Resource temporarily unavailable\n");
 }
 
 TEST(FailedOutput, ReaderThatWentAwayEndsTheGameLikeAnyConsoleProgram) {
@@ -327,23 +462,20 @@ TEST(FailedOutput, ReaderThatWentAwayEndsTheGameLikeAnyConsoleProgram) {
 // A script that waits for each prompt before it answers would hang if a prompt stayed in the
 // game's buffer.
 TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
-  int in[2], out[2];
-  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-  const pid_t pid = startGame([&] { placeStreams(in[0], out[1], 2); });
+  Pipe in = makePipe();
+  Pipe out = makePipe();
+  ASSERT_GE(in.read.get(), 0);
+  ASSERT_GE(out.read.get(), 0);
+  const pid_t pid = startGame([&] { placeStreams(in.read.get(), out.write.get(), 2); });
   ASSERT_GT(pid, 0);
-  close(in[0]);
-  close(out[1]);
+  in.read = Descriptor();
+  out.write = Descriptor();
 
-  EXPECT_EQ(readUntil(out[0], firstTurn), firstTurn);
-  EXPECT_TRUE(sent(in[1], "walk\n"));
-  const std::string walk = rules::stateLine("walk") + rules::prompt;
-  EXPECT_EQ(readUntil(out[0], walk), walk);
-  EXPECT_TRUE(sent(in[1], "lose\n"));
-  EXPECT_EQ(readRest(out[0]), rules::goodbye);
-
-  close(in[1]);
-  close(out[0]);
+  EXPECT_EQ(readFrom(out.read.get(), firstTurn), firstTurn);
+  EXPECT_TRUE(sent(in.write.get(), "walk\n"));
+  EXPECT_EQ(readFrom(out.read.get(), walkTurn), walkTurn);
+  EXPECT_TRUE(sent(in.write.get(), "lose\n"));
+  EXPECT_EQ(readFrom(out.read.get()), rules::goodbye);
   EXPECT_EQ(waitForGame(pid).exitCode, 0);
 }
 
@@ -352,18 +484,14 @@ TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
 TEST(ThroughASocket, EachMessageIsAWriteOfItsOwn) {
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
-  std::FILE* in = inputFile("run\nwlak\nwalk\nlose\n");
-  const pid_t pid = startGame([&] { placeStreams(fileno(in), ends[1], 2); });
+  const Descriptor ours(ends[0]);
+  Descriptor theirs(ends[1]);
+  const File in = inputFile("run\nwlak\nwalk\nlose\n");
+  const pid_t pid = startGame([&] { placeStreams(fileno(in.get()), theirs.get(), 2); });
   ASSERT_GT(pid, 0);
-  close(ends[1]);
+  theirs = Descriptor();
   std::vector<std::string> writes;
-  pollfd p = {ends[0], POLLIN, 0};
-  char buffer[4096];
-  for (ssize_t n;
-       poll(&p, 1, waitSeconds * 1000) > 0 && (n = read(ends[0], buffer, sizeof buffer)) > 0;)
-    writes.emplace_back(buffer, static_cast<std::size_t>(n));
-  close(ends[0]);
-  std::fclose(in);
+  readFrom(ours.get(), {}, waitTime, &writes);
   EXPECT_EQ(waitForGame(pid).exitCode, 0);
 
   const std::string idle = rules::stateLine("idle");
@@ -377,57 +505,65 @@ TEST(ThroughASocket, EachMessageIsAWriteOfItsOwn) {
 }
 
 // Starts the game on a new pseudo-terminal with the usual settings (echo, CR LF line ends) and
-// returns its process id; `master` is the terminal's other side.
-pid_t startGameAtATerminal(int& master) {
-  int slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+// returns its process id; `master` is the terminal's other side. `alsoInChild` runs once the
+// terminal is the game's.
+pid_t startGameAtATerminal(Descriptor& master, const std::function<void()>& alsoInChild = {}) {
+  int ours = -1;
+  int theirs = -1;
+  if (openpty(&ours, &theirs, nullptr, nullptr, nullptr) != 0) return -1;
+  master = Descriptor(ours);
   const pid_t pid = startGame([&] {
-    close(master);
-    login_tty(slave);
+    close(ours);
+    login_tty(theirs);
+    if (alsoInChild) alsoInChild();
   });
-  close(slave);
+  close(theirs);
   return pid;
 }
 
 // What a player sees at a terminal, with the terminal's echo and its CR LF line ends.
 TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
-  int master = -1;
+  Descriptor master;
   const pid_t pid = startGameAtATerminal(master);
   ASSERT_GT(pid, 0);
 
   const std::string idle =
       "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
-  EXPECT_EQ(readUntil(master, idle), idle);
-  EXPECT_TRUE(sent(master, "walk\n"));
+  EXPECT_EQ(readFrom(master.get(), idle), idle);
+  EXPECT_TRUE(sent(master.get(), "walk\n"));
   const std::string walk =
       "walk\r\nYou are in the walk state....\r\n\r\nWhat state would you like to go to? ";
-  EXPECT_EQ(readUntil(master, walk), walk);
-  EXPECT_TRUE(sent(master, "\x04"));
-  EXPECT_EQ(readRest(master), "\r\n");
+  EXPECT_EQ(readFrom(master.get(), walk), walk);
+  EXPECT_TRUE(sent(master.get(), "\x04"));
+  EXPECT_EQ(readFrom(master.get()), "\r\n");
 
-  close(master);
-  const GameResult run = waitForGame(pid);
-  EXPECT_EQ(run.exitCode, 1);
+  master = Descriptor();
+  EXPECT_EQ(waitForGame(pid).exitCode, 1);
 }
 
-// The lines between the first line `open` after `from` and the next line `close`.
-std::string blockAfter(const std::string& text, const std::string& from, const std::string& open,
-                       const std::string& close) {
-  const std::size_t section = text.find(from);
-  if (section == std::string::npos) return "";
-  const std::size_t begin = text.find(open + "\n", section);
-  if (begin == std::string::npos) return "";
-  const std::size_t first = begin + open.size() + 1;
-  const std::size_t end = text.find("\n" + close + "\n", first);
-  if (end == std::string::npos) return "";
-  return text.substr(first, end + 1 - first);
+// A terminal that hangs up while the game ignores SIGHUP (as under nohup) fails every write after
+// it, and the game says so rather than end as if its input had merely ended.
+TEST(AtATerminal, HangingUpFailsTheNextWrite) {
+  const File err(std::tmpfile());
+  Descriptor master;
+  const pid_t pid = startGameAtATerminal(master, [&] {
+    dup2(fileno(err.get()), 2);
+    signal(SIGHUP, SIG_IGN);
+  });
+  ASSERT_GT(pid, 0);
+  const std::string idle =
+      "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
+  EXPECT_EQ(readFrom(master.get(), idle), idle);
+  master = Descriptor();
+  EXPECT_EQ(waitForGame(pid).exitCode, 1);
+  EXPECT_EQ(readAll(err.get()), writeFailure + "Input/output error\n");
 }
 
 // Plays a game as shown in a document, word by word at a terminal, and checks that the player sees
 // exactly that: each word after a prompt is typed there, and the terminal's echo shows it.
 void expectPlayedAsShown(const std::string& shownGame) {
   ASSERT_NE(shownGame, "");
-  int master = -1;
+  Descriptor master;
   const pid_t pid = startGameAtATerminal(master);
   ASSERT_GT(pid, 0);
   const std::string prompt = "What state would you like to go to? ";
@@ -437,14 +573,17 @@ void expectPlayedAsShown(const std::string& shownGame) {
     const std::size_t wordBegin = at + prompt.size();
     const std::string word =
         shownGame.substr(wordBegin, shownGame.find('\n', wordBegin) - wordBegin);
-    screen += readUntil(master, prompt);
-    if (!endsWith(screen, prompt) || !sent(master, word + "\n")) {
+    const std::string shown = readFrom(master.get(), prompt);
+    screen += shown;
+    if (shown.size() < prompt.size() ||
+        shown.compare(shown.size() - prompt.size(), prompt.size(), prompt) != 0 ||
+        !sent(master.get(), word + "\n")) {
       ADD_FAILURE() << "the game did not take \"" << word << "\" after:\n" << screen;
       break;
     }
   }
-  screen += readRest(master);
-  close(master);
+  screen += readFrom(master.get());
+  master = Descriptor();
   EXPECT_EQ(waitForGame(pid).exitCode, 0);
 
   std::string shown;
@@ -455,13 +594,15 @@ void expectPlayedAsShown(const std::string& shownGame) {
 }
 
 TEST(AtATerminal, ReadmeSampleGameIsWhatThePlayerSees) {
-  ASSERT_NO_FATAL_FAILURE(expectPlayedAsShown(
-      blockAfter(readFile(README_PATH), "\n## A short game\n", "```text", "```")));
+  const std::vector<std::string> section =
+      linesBetween(linesOf(README_PATH), "## A short game", "## The moves");
+  ASSERT_NO_FATAL_FAILURE(expectPlayedAsShown(joined(linesBetween(section, "```text", "```"))));
 }
 
 // The manual's example shows every kind of message there is.
 TEST(AtATerminal, ManualExampleIsWhatThePlayerSees) {
-  const std::string example = blockAfter(readFile(MANUAL_PATH), "\n.SH EXAMPLES\n", ".EX", ".EE");
+  const std::string example =
+      joined(linesBetween(linesBetween(linesOf(MANUAL_PATH), ".SH EXAMPLES"), ".EX", ".EE"));
   for (const std::string& message : {rules::stateLine("walk"), rules::moveRefused("run", "lose"),
                                      rules::noSuchState("Run"), rules::goodbye}) {
     EXPECT_NE(example.find(message), std::string::npos) << "no \"" << message << '"';

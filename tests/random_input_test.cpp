@@ -100,14 +100,7 @@ testing::AssertionResult followsTheDialogue(const std::string& input, const Game
     return testing::AssertionFailure() << "ended with status " << run.exitCode << " and signal "
                                        << run.signal << ", not status " << exitCode;
   }
-  if (run.out != expected) {
-    std::size_t at = 0;
-    while (at < run.out.size() && at < expected.size() && run.out[at] == expected[at]) ++at;
-    return testing::AssertionFailure()
-           << "output differs from byte " << at << ": wrote \"" << run.out.substr(at, 80)
-           << "\", expected \"" << expected.substr(at, 80) << '"';
-  }
-  return testing::AssertionSuccess();
+  return sameBytes(run.out, expected);
 }
 
 std::string escaped(const std::string& text) {
