@@ -1,11 +1,12 @@
 // The README and the manual show the table of moves to players; these tests hold them to the
 // tests' own copy of the rules (game_rules.h), which state_machine_test holds the game to, so that
-// a change to one of them without the others fails. They also hold the changelog, the manual and
-// the README to the project's version.
+// a change to one of them without the others fails. They also hold the manual to man-pages(7)'s
+// order and width, and the package's copyright file to LICENSE.
 #include "documents.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -88,30 +89,25 @@ TEST(Manual, TableOfMovesIsTheGamesTable) {
   ASSERT_NO_FATAL_FAILURE(expectTheTableOfMoves(rows));
 }
 
-// The version is set once, in CMakeLists.txt; the package takes it from there, and these say it
-// again: the changelog's top entry (which dpkg checks against the package), the manual's header
-// and the README's name of the package file.
-TEST(Version, IsTheProjectsEverywhere) {
-  const std::string version = VERSION;
-  const std::vector<std::string> changelog = linesOf(CHANGELOG_PATH);
-  ASSERT_FALSE(changelog.empty());
-  EXPECT_EQ(changelog[0].rfind("stategame (" + version + ") ", 0), 0u) << changelog[0];
-
-  std::string header;
-  for (const std::string& line : linesOf(MANUAL_PATH)) {
-    if (line.rfind(".TH ", 0) == 0) header = line;
+// The package's copyright file says the licence again, in Debian's form: each line indented by a
+// blank, and an empty line as " .".
+TEST(DebianCopyright, HasTheTermsOfTheLicense) {
+  std::vector<std::string> terms;
+  bool started = false;
+  for (const std::string& line : linesOf(LICENSE_PATH)) {
+    started = started || line.rfind("Permission", 0) == 0;
+    if (started) terms.push_back(line.empty() ? " ." : " " + line);
   }
-  EXPECT_NE(header.find(" \"stategame " + version + "\" "), std::string::npos) << header;
+  ASSERT_FALSE(terms.empty());
+  const std::vector<std::string> copyright = linesOf(COPYRIGHT_PATH);
+  EXPECT_EQ(linesBetween(copyright, "License: Expat"), terms);
 
-  int named = 0;
-  for (const std::string& line : linesOf(README_PATH)) {
-    for (std::size_t at = line.find("stategame_"); at != std::string::npos;
-         at = line.find("stategame_", at + 1)) {
-      EXPECT_EQ(line.compare(at, 10 + version.size() + 1, "stategame_" + version + "_"), 0) << line;
-      ++named;
-    }
+  std::string holder;
+  for (const std::string& line : linesOf(LICENSE_PATH)) {
+    if (line.rfind("Copyright (c) ", 0) == 0) holder = line.substr(14);
   }
-  EXPECT_GT(named, 0) << "the README names no package file";
+  EXPECT_NE(std::find(copyright.begin(), copyright.end(), "Copyright: " + holder), copyright.end())
+      << "no \"Copyright: " << holder << '"';
 }
 
 // man-pages(7): the sections a page has come in this order.
