@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   pid_t pid;
-  if (posix_spawn(&pid, argv[3], &actions, nullptr, argv + 3, environ) != 0) {
-    std::perror("measure: cannot start the program");
+  // posix_spawn returns its error rather than setting errno.
+  if (const int error = posix_spawn(&pid, argv[3], &actions, nullptr, argv + 3, environ)) {
+    std::fprintf(stderr, "measure: cannot start %s: %s\n", argv[3], std::strerror(error));
     return 1;
   }
   close(in);
@@ -50,7 +51,10 @@ int main(int argc, char** argv) {
   }
   int status;
   rusage usage;
-  wait4(pid, &status, 0, &usage);
+  if (wait4(pid, &status, 0, &usage) != pid) {
+    std::perror("measure: cannot wait for the program");
+    return 1;
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

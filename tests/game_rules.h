@@ -1,6 +1,8 @@
 // The game as its rules define it, written out once for the tests: the seven names in order, the
 // table of moves and the texts of the dialogue. Nothing here comes from the code under test, so
-// that a test that compares the two can catch a slip in either.
+// that a test that compares the two can catch a slip in either. The unit tests, the process tests
+// and the random inputs take their expected answers from here; the golden games are files written
+// by hand, and the terminal tests play the examples that the README and the manual show.
 #ifndef STATEGAME_TESTS_GAME_RULES_H_
 #define STATEGAME_TESTS_GAME_RULES_H_
 

@@ -161,12 +161,12 @@ TEST(FailedInput, WordCutShortIsNotPlayed) {
   }
 }
 
+// AddressSanitizer needs far more address space than these two tests leave the game, so a game
+// built with it cannot be tested so.
+#if !defined(__SANITIZE_ADDRESS__)
 // NUL bytes are not white space, so /dev/zero is one word that never ends: reading it runs out of
 // memory, and that is a failed read, not the end of the input.
 TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
   const Descriptor zeros(open("/dev/zero", O_RDONLY | O_CLOEXEC));
   ASSERT_GE(zeros.get(), 0);
   Setting setting;
@@ -185,9 +185,6 @@ TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
 // and wherever it runs out the game closes the prompt line and says so; it never aborts. (The
 // range fits a word of this size on both standard libraries.)
 TEST(FailedInput, MemoryRunningOutAroundALongWordIsReported) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limits leave";
-#endif
   const std::string word(10 << 20, 'A');
   const File in = inputFile("walk\n" + word + "\nlose\n");
   const std::string played =
@@ -220,6 +217,7 @@ TEST(FailedInput, MemoryRunningOutAroundALongWordIsReported) {
   }
   EXPECT_GT(inTheLookup, 0) << "memory never ran out in the lookup: the limits no longer reach it";
 }
+#endif  // !defined(__SANITIZE_ADDRESS__)
 
 TEST(FailedOutput, IsReportedWithItsCause) {
   const struct {

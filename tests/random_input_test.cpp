@@ -1,5 +1,8 @@
-// Feeds the built game a few hundred seeded random inputs and checks that every run ends promptly
-// and cleanly and that every byte it writes is what the game's dialogue allows.
+// Feeds the game 300 seeded random inputs (random bytes, names in random letter case, every kind of
+// white space, long words, games that end and games that don't) and checks that every run ends
+// promptly and cleanly and that every byte it writes is what the game's dialogue allows. The first
+// failing run stops the test and prints the seed and the input; STATEGAME_SEED=N replays the runs
+// of another seed.
 #include <gtest/gtest.h>
 
 #include <cstdint>

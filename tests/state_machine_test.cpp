@@ -1,3 +1,5 @@
+// The state machine against the rules written out in game_rules.h: the seven names in order,
+// every cell of the table of moves, and the lookup of a name, byte for byte and in any list.
 #include "state_machine.h"
 
 #include <gtest/gtest.h>
