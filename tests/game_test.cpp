@@ -50,6 +50,15 @@ testing::AssertionResult sent(int fd, const std::string& text) {
 const std::string firstTurn = rules::stateLine("idle") + rules::prompt;
 const std::string walkTurn = rules::stateLine("walk") + rules::prompt;
 
+// Plays one game on a file that holds `input`, and stores in `offset` where the game left the
+// file's offset for whatever reads it next.
+GameResult runGameOnAFile(const std::string& input, off_t& offset, const Setting& setting = {}) {
+  const File in = inputFile(input);
+  GameResult run = runGameOn(fileno(in.get()), setting);
+  offset = lseek(fileno(in.get()), 0, SEEK_CUR);
+  return run;
+}
+
 const std::string readFailure = "stategame: cannot read standard input: ";
 const std::string writeFailure = "stategame: cannot write to standard output: ";
 
@@ -98,12 +107,11 @@ TEST(SeekableInput, IsLeftJustAfterTheWordLose) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 40));
-    const File in = inputFile(c.input);
-    const GameResult run = runGameOn(fileno(in.get()));
+    off_t offset = -1;
+    const GameResult run = runGameOnAFile(c.input, offset);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(lseek(fileno(in.get()), 0, SEEK_CUR),
-              static_cast<off_t>(c.input.size() - c.rest.size()));
+    EXPECT_EQ(offset, static_cast<off_t>(c.input.size() - c.rest.size()));
   }
 }
 
@@ -115,15 +123,15 @@ TEST(Arguments, AreRefusedWithTheUsage) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments[0]);
-    const File in = inputFile("walk\nlose\n");
     Setting setting;
     setting.arguments = arguments;
-    const GameResult run = runGameOn(fileno(in.get()), setting);
+    off_t offset = -1;
+    const GameResult run = runGameOnAFile("walk\nlose\n", offset, setting);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "usage: stategame\n");
-    EXPECT_EQ(lseek(fileno(in.get()), 0, SEEK_CUR), 0) << "the input was read";
+    EXPECT_EQ(offset, 0) << "the input was read";
   }
 }
 
@@ -297,13 +305,13 @@ TEST(FailedOutput, LeavesTheInputUnread) {
   for (const std::size_t room :
        {std::size_t{0}, rules::stateLine("idle").size(), firstTurn.size() - 1}) {
     SCOPED_TRACE(std::to_string(room) + " bytes of room");
-    const File in = inputFile("walk\nlose\n");
     Setting setting;
     setting.roomForOutput = room;
-    const GameResult run = runGameOn(fileno(in.get()), setting);
+    off_t offset = -1;
+    const GameResult run = runGameOnAFile("walk\nlose\n", offset, setting);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(lseek(fileno(in.get()), 0, SEEK_CUR), 0) << "the input was read";
+    EXPECT_EQ(offset, 0) << "the input was read";
   }
 }
 
