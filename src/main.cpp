@@ -1,7 +1,10 @@
 // The console game: one character, moved turn by turn through the state machine by the names the
 // player types, until it reaches "lose".
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -38,20 +41,22 @@ bool put(std::string_view text) {
 // piece that fails, so that what the reader got is always the start of the dialogue.
 template <typename... Pieces>
 bool send(const Pieces&... pieces) {
-  // The buffer's own flush, without the sentry of cout.flush(): cout is tied to nothing, so the
-  // sentry would only look at the stream's state, which the game does not use.
+  // The buffer's own flush, without the sentry of cout.flush(): no stream is flushed before cout
+  // (cout.tie() is null), so the sentry would only look at the stream's state, which the game does
+  // not use.
   return (put(pieces) && ...) && std::cout.rdbuf()->pubsync() == 0;
 }
 
-// Writes "stategame: <what>: <why>" to standard error in one write, so that another program's
-// output on the same stream cannot split it, and returns the status for main to exit with. The
-// line is made without allocating, as memory may be what ran out.
+// Writes "stategame: <what>: <why>" to standard error and returns the status for main to exit
+// with. The line goes out in one write of its own, so that another program's output on the same
+// stream cannot split it, and it is tried once: cerr would keep a line that failed in its buffer
+// and try it again at exit. It is made without allocating, as memory may be what ran out.
 int reportFailure(const char* what, int error) {
   char line[256];
-  const int size = error != 0 ? std::snprintf(line, sizeof line, "stategame: %s: %s\n", what,
-                                              std::strerror(error))
-                              : std::snprintf(line, sizeof line, "stategame: %s\n", what);
-  std::cerr.write(line, std::min<int>(size, sizeof line - 1));
+  const int size =
+      std::snprintf(line, sizeof line, "stategame: %s: %s\n", what, std::strerror(error));
+  const auto sent = write(STDERR_FILENO, line, std::min<std::size_t>(size, sizeof line - 1));
+  static_cast<void>(sent);  // Where the failure cannot be told, the status still tells it.
   return 1;
 }
 
@@ -59,8 +64,8 @@ int reportFailure(const char* what, int error) {
 // write, while errno still holds its cause.
 int reportWriteFailure() {
   const int error = errno;
-  // What is still in the buffer belongs to the write that failed: cut it off, so that neither
-  // cerr, which flushes cout before it writes, nor the flush at exit sends it after the failure.
+  // What is still in the buffer belongs to the write that failed: cut it off, so that the flush at
+  // exit does not send it after the failure.
   std::cout.rdbuf(nullptr);
   return reportFailure("cannot write to standard output", error);
 }
@@ -75,30 +80,37 @@ int main(int argc, char**) {
     return 2;
   }
 
-  // libstdc++ then reads and writes without C's streams, where keeping in step with them would
-  // cost a call per character read; libc++ goes through them all the same.
-  std::ios::sync_with_stdio(false);
-  // The game flushes each message itself. Where stdout is C's (libc++), a line-buffered stdout
-  // would flush inside the call that puts the text, out of the game's sight; fully buffered, every
-  // failed write shows in what put or the flush returns, and each message leaves in one write.
-  std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
-
-  const std::vector<std::string> states = makeStates();
-  const auto sm = allowedMoves;
+  std::vector<std::string> states;
   // Every turn begins with one of these lines, so each is made once.
   std::vector<std::string> stateLines;
-  for (const std::string& name : states)
-    stateLines.push_back("You are in the " + name + " state....\n");
+  // Memory may run out before the first turn as well as in one: the game then says so, as it does
+  // for a word that outgrows memory, rather than abort.
+  try {
+    // libstdc++ then reads and writes without C's streams, where keeping in step with them would
+    // cost a call per character read; libc++ goes through them all the same.
+    std::ios::sync_with_stdio(false);
+    states = makeStates();
+    for (const std::string& name : states)
+      stateLines.push_back("You are in the " + name + " state....\n");
+  } catch (const std::bad_alloc&) {
+    return reportFailure("cannot start the game", ENOMEM);
+  }
+  // The game flushes each message itself. Where stdout is C's (libc++), a line-buffered stdout
+  // would flush inside the call that puts the text, out of the game's sight; fully buffered, every
+  // failed write shows in what put or the flush returns. Without the buffer, which it allocates,
+  // stdout would stay as it was.
+  if (std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ) != 0)
+    return reportFailure("cannot start the game", ENOMEM);
+  const auto sm = allowedMoves;
   int currentState = 0;
 
   while (states[currentState] != "lose"sv) {
     if (!send(stateLines[currentState])) return reportWriteFailure();
-    // Sent here rather than by the tie between cin and cout, whose flush would leave a failed
+    // Sent here rather than by cin's flush of cout before it reads, which would leave a failed
     // write unseen until the read had taken input that the game will never play.
     if (!send("\nWhat state would you like to go to? ")) return reportWriteFailure();
 
     std::string stateName;
-    errno = 0;
     const bool gotWord = static_cast<bool>(std::cin >> stateName);
     const int readError = errno;
     // libstdc++ says that the read failed with badbit, libc++ with stdin's error indicator, also

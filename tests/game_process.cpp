@@ -3,30 +3,27 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Fails every test that would drive a game that is not there, naming what it looked for.
-class GameIsThere : public testing::Environment {
- public:
-  void SetUp() override {
-    struct stat info;
-    if (stat(gameUnderTest().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        access(gameUnderTest().c_str(), X_OK) != 0)
-      FAIL() << "no game to test at \"" << gameUnderTest() << '"'
-             << (std::getenv("STATEGAME_UNDER_TEST") != nullptr ? " (STATEGAME_UNDER_TEST)" : "");
-  }
-};
-testing::Environment* const gameIsThere = testing::AddGlobalTestEnvironment(new GameIsThere);
+// Set once a wait has run out: from then on no wait of this test process waits any more.
+bool aWaitRanOut = false;
+
+// How long a wait may still take of the patience it was given.
+std::chrono::milliseconds patienceLeft(std::chrono::milliseconds patience) {
+  return aWaitRanOut ? std::chrono::milliseconds(0) : patience;
+}
 
 sigset_t childSignal() {
   sigset_t set;
@@ -43,6 +40,15 @@ const std::string& gameUnderTest() {
     return std::string(named != nullptr ? named : STATEGAME_PATH);
   }();
   return path;
+}
+
+std::string whyNoGame() {
+  struct stat info;
+  if (stat(gameUnderTest().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      access(gameUnderTest().c_str(), X_OK) == 0)
+    return "";
+  return "no game to test at \"" + gameUnderTest() + '"' +
+         (std::getenv("STATEGAME_UNDER_TEST") != nullptr ? " (STATEGAME_UNDER_TEST)" : "");
 }
 
 Pipe makePipe(int flags) {
@@ -73,13 +79,16 @@ std::string readAll(std::FILE* file) {
 
 std::string readFrom(int fd, std::string_view until, std::chrono::milliseconds patience,
                      std::vector<std::string>* reads) {
+  patience = patienceLeft(patience);
   const auto end = Clock::now() + patience;
   std::string text;
   while (until.empty() || text.size() < until.size() ||
          text.compare(text.size() - until.size(), until.size(), until) != 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) break;
+    const int ready = poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (ready == 0 && patience.count() > 0) aWaitRanOut = true;
+    if (ready <= 0) break;
     char buffer[4096];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -89,12 +98,22 @@ std::string readFrom(int fd, std::string_view until, std::chrono::milliseconds p
   return text;
 }
 
-pid_t startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& runUnder) {
-  signal(SIGPIPE, SIG_IGN);
+Game::~Game() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  int status;
+  waitpid(pid_, &status, __WALL);
+}
+
+Game startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& runUnder) {
   // SIGCHLD stays pending for waitForChange, which waits for it rather than polling.
-  const sigset_t child = childSignal();
-  sigprocmask(SIG_BLOCK, &child, nullptr);
+  static const bool signalsSet = [] {
+    signal(SIGPIPE, SIG_IGN);
+    const sigset_t child = childSignal();
+    return sigprocmask(SIG_BLOCK, &child, nullptr) == 0;
+  }();
+  static_cast<void>(signalsSet);
 
   std::vector<std::string> words = runUnder;
   words.push_back(gameUnderTest());
@@ -104,7 +123,7 @@ pid_t startGame(const std::function<void()>& setUp, const std::vector<std::strin
   argv.push_back(nullptr);
 
   const pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) return Game(pid);
   setUp();
   signal(SIGPIPE, SIG_DFL);
   sigset_t none;
@@ -130,22 +149,28 @@ void placeStreams(int in, int out, int err) {
   }
 }
 
-bool waitForChange(pid_t pid, int& status) {
+bool Game::waitForChange(int& status) {
+  if (pid_ <= 0) return false;
   const sigset_t child = childSignal();
-  const auto end = Clock::now() + waitTime;
+  const auto end = Clock::now() + patienceLeft(waitTime);
   // A change that comes between the look and the wait leaves SIGCHLD pending, so the wait ends at
   // once; one signal may stand for several changes, so each wait is followed by a look.
-  while (waitpid(pid, &status, WNOHANG | __WALL) == 0) {
+  for (;;) {
+    const pid_t changed = waitpid(pid_, &status, WNOHANG | __WALL);
+    if (changed != 0) break;
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - Clock::now());
     const timespec timeout = {static_cast<time_t>(left.count() / 1000000000),
                               static_cast<long>(left.count() % 1000000000)};
     if (left.count() <= 0 || (sigtimedwait(&child, nullptr, &timeout) < 0 && errno == EAGAIN)) {
-      if (waitpid(pid, &status, WNOHANG | __WALL) != 0) return true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, __WALL);
+      if (waitpid(pid_, &status, WNOHANG | __WALL) != 0) break;
+      aWaitRanOut = true;
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, __WALL);
+      pid_ = -1;
       return false;
     }
   }
+  if (WIFEXITED(status) || WIFSIGNALED(status)) pid_ = -1;
   return true;
 }
 
@@ -154,11 +179,10 @@ void recordEnd(int status, GameResult& run) {
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
 }
 
-GameResult waitForGame(pid_t pid) {
+GameResult Game::wait() {
   GameResult run;
   int status = 0;
-  if (pid < 0) return run;
-  if (waitForChange(pid, status)) {
+  if (waitForChange(status)) {
     recordEnd(status, run);
   } else {
     run.timedOut = true;
@@ -173,12 +197,14 @@ GameResult runGameOn(int in, const Setting& setting) {
   Pipe errPipe;
   if (setting.output == Output::devFull)
     outFd = Descriptor(open("/dev/full", O_WRONLY | O_CLOEXEC));
+  if (setting.output == Output::readOnly)
+    outFd = Descriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (setting.output == Output::brokenPipe) outFd = std::move(makePipe().write);
   if (setting.roomForOutput) errPipe = makePipe();
   const int gameOut = setting.output == Output::file ? fileno(out.get()) : outFd.get();
   const int gameErr = setting.roomForOutput ? errPipe.write.get() : fileno(err.get());
 
-  const pid_t pid = startGame(
+  Game game = startGame(
       [&] {
         placeStreams(in, gameOut, gameErr);
         if (setting.roomForOutput) {
@@ -194,15 +220,35 @@ GameResult runGameOn(int in, const Setting& setting) {
     errPipe.write = Descriptor();
     errText = readFrom(errPipe.read.get());
   }
-  GameResult run = waitForGame(pid);
+  GameResult run = game.wait();
   run.out = readAll(out.get());
   run.err = setting.roomForOutput ? errText : readAll(err.get());
+  run.inputOffset = lseek(in, 0, SEEK_CUR);
   return run;
 }
 
 GameResult runGame(const std::string& input, const Setting& setting) {
   const File in = inputFile(input);
   return runGameOn(fileno(in.get()), setting);
+}
+
+std::vector<std::string> writesOnASocket(int onto, int in, int other, int& exitCode) {
+  std::vector<std::string> writes;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+    ADD_FAILURE() << "no socket: " << std::strerror(errno);
+    return writes;
+  }
+  const Descriptor ours(ends[0]);
+  Descriptor theirs(ends[1]);
+  Game game = startGame([&] {
+    if (onto == 1) placeStreams(in, theirs.get(), other);
+    if (onto == 2) placeStreams(in, other, theirs.get());
+  });
+  theirs = Descriptor();
+  readFrom(ours.get(), {}, waitTime, &writes);
+  exitCode = game.wait().exitCode;
+  return writes;
 }
 
 testing::AssertionResult sameBytes(const std::string& text, const std::string& expected,

@@ -20,13 +20,17 @@
 #include <vector>
 
 // How long a test waits for the game at any one point (its end, a prompt, the rest of its output)
-// before it takes the game for hung.
+// before it takes the game for hung. Once one wait has run out, every later wait of the test
+// process gives up at once: the test has failed already, and a game that hangs in one place
+// usually hangs in the next, so a test takes at most about this long with a hanging game.
 inline constexpr std::chrono::seconds waitTime(10);
 
 // The game that the tests drive: the file that the environment variable STATEGAME_UNDER_TEST names
 // when it is set (the packaged game, or one built on another standard library), else this build's.
-// When that is no program, every test that drives it fails and says so.
 const std::string& gameUnderTest();
+
+// Why the game under test cannot be run (it is not there, or is no program), or "" when it can.
+std::string whyNoGame();
 
 // A descriptor that is closed when it goes out of scope; -1 holds none.
 class Descriptor {
@@ -74,33 +78,47 @@ std::string readFrom(int fd, std::string_view until = {},
                      std::vector<std::string>* reads = nullptr);
 
 struct GameResult {
-  std::string out;        // what the game wrote to standard output (Output::file only)
-  std::string err;        // what the game wrote to standard error
-  int exitCode = -1;      // the exit status, or -1 when the game did not exit by itself
-  int signal = 0;         // the signal that ended the game, or 0
-  bool timedOut = false;  // true when the game was killed for running too long
+  std::string out;         // what the game wrote to standard output (Output::file only)
+  std::string err;         // what the game wrote to standard error
+  int exitCode = -1;       // the exit status, or -1 when the game did not exit by itself
+  int signal = 0;          // the signal that ended the game, or 0
+  bool timedOut = false;   // true when the game was killed for running too long
+  off_t inputOffset = -1;  // where the game left its input's offset (a file's only), when it ended
 };
 
-// Starts the game in a child process with `arguments` after its name and returns its process id,
-// or -1. `runUnder` is a command (stdbuf -oL, say) that is run instead, with the game and its
-// arguments after it. In the child, `setUp` runs first: it places the game's standard streams and
-// sets up whatever else the game is to start with (a resource limit, a terminal). The game starts
-// with no signal blocked and SIGPIPE at its default, as from a shell; the test program ignores
-// SIGPIPE from then on, so that a game that went away fails the test that writes to it instead of
-// killing it.
-pid_t startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments = {},
-                const std::vector<std::string>& runUnder = {});
+// A game running in a child process. When it goes out of scope before it has ended (a failed
+// ASSERT in the test that started it, say), it is killed and reaped.
+class Game {
+ public:
+  explicit Game(pid_t pid) : pid_(pid) {}
+  Game(Game&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  Game& operator=(Game&&) = delete;
+  ~Game();
+  // False when the game could not be started.
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // Waits until the game changes state (ends, or stops for a tracer) and stores its wait status;
+  // false, with the game killed, when the wait runs out first.
+  bool waitForChange(int& status);
+  // Waits for the game to end; kills it and sets timedOut when the wait runs out. Fills
+  // exitCode, signal and timedOut.
+  GameResult wait();
+
+ private:
+  pid_t pid_;  // -1 once the game has been reaped
+};
+
+// Starts the game in a child process with `arguments` after its name. `runUnder` is a command
+// (stdbuf -oL, say) that is run instead, with the game and its arguments after it. In the child,
+// `setUp` runs first: it places the game's standard streams and sets up whatever else the game is
+// to start with (a resource limit, a terminal). The game starts with no signal blocked and SIGPIPE
+// at its default, as from a shell; the test program ignores SIGPIPE, so that a game that went away
+// fails the test that writes to it instead of killing it.
+Game startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments = {},
+               const std::vector<std::string>& runUnder = {});
 
 // For setUp: puts the descriptors on standard input, output and error; -1 leaves that one closed.
 void placeStreams(int in, int out, int err);
-
-// Waits until the game changes state (ends, or stops for a tracer) and stores its wait status;
-// false, with the game killed, when waitTime passes first.
-bool waitForChange(pid_t pid, int& status);
-
-// Waits for the game to end; kills it and sets timedOut when it runs for longer than waitTime.
-// Fills exitCode, signal and timedOut.
-GameResult waitForGame(pid_t pid);
 
 // Fills exitCode and signal from a wait status.
 void recordEnd(int status, GameResult& run);
@@ -109,7 +127,7 @@ void recordEnd(int status, GameResult& run);
 enum class Output {
   file,        // a file that is read back into GameResult::out
   devFull,     // /dev/full: every write fails with "No space left on device"
-  closed,      // no descriptor 1 at all
+  readOnly,    // a descriptor open for reading only: every write fails with EBADF
   brokenPipe,  // a pipe whose reading end is already closed
 };
 
@@ -125,11 +143,16 @@ struct Setting {
   std::function<void()> alsoInChild;  // runs in the child once the streams are in place
 };
 
-// Plays one game with the descriptor `in` as its standard input (-1: none at all).
+// Plays one game with the descriptor `in` as its standard input.
 GameResult runGameOn(int in, const Setting& setting = {});
 
-// Plays one game with `input` as its whole standard input.
+// Plays one game with a file that holds `input` as its standard input.
 GameResult runGame(const std::string& input, const Setting& setting = {});
+
+// Plays one game with one end of a socket that keeps the bounds of each write as its descriptor
+// `onto` (1 or 2), `in` as its standard input and `other` as the other of the two, and returns
+// each write that the game made on the socket, in order; `exitCode` gets the game's exit status.
+std::vector<std::string> writesOnASocket(int onto, int in, int other, int& exitCode);
 
 // Passes when `text` is `expected`, or with `startWillDo` any start of it; otherwise says from
 // which byte they part, and how.

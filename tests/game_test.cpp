@@ -12,6 +12,7 @@
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,17 +52,27 @@ testing::AssertionResult sent(int fd, const std::string& text) {
 const std::string firstTurn = rules::stateLine("idle") + rules::prompt;
 const std::string walkTurn = rules::stateLine("walk") + rules::prompt;
 
-// Plays one game on a file that holds `input`, and stores in `offset` where the game left the
-// file's offset for whatever reads it next.
-GameResult runGameOnAFile(const std::string& input, off_t& offset, const Setting& setting = {}) {
-  const File in = inputFile(input);
-  GameResult run = runGameOn(fileno(in.get()), setting);
-  offset = lseek(fileno(in.get()), 0, SEEK_CUR);
-  return run;
+// The folder of golden games, open for reading: a descriptor that every read fails on.
+Descriptor openFolder() {
+  Descriptor folder(open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_GE(folder.get(), 0) << GAMES_DIR << ": " << std::strerror(errno);
+  return folder;
 }
 
 const std::string readFailure = "stategame: cannot read standard input: ";
 const std::string writeFailure = "stategame: cannot write to standard output: ";
+
+// Every other process test requires this one: when the game is not there, or does not play the
+// shortest game within the time a test waits, they are not run, rather than each fail the same
+// way or wait out its time.
+TEST(GameUnderTest, PlaysTheShortestGame) {
+  const std::string why = whyNoGame();
+  ASSERT_TRUE(why.empty()) << why;
+  const GameResult run = runGame("walk\nlose\n");
+  ASSERT_FALSE(run.timedOut) << "the game did not end within " << waitTime.count() << " s";
+  EXPECT_EQ(run.out, firstTurn + walkTurn + rules::goodbye);
+  EXPECT_EQ(run.exitCode, 0);
+}
 
 // Every game in tests/games/: NAME.in is its input, NAME.out its exact output, written by hand from
 // the game's messages, and NAME.status its exit status. The folder is read as the test runs, so a
@@ -107,11 +119,10 @@ TEST(SeekableInput, IsLeftJustAfterTheWordLose) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 40));
-    off_t offset = -1;
-    const GameResult run = runGameOnAFile(c.input, offset);
+    const GameResult run = runGame(c.input);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(offset, static_cast<off_t>(c.input.size() - c.rest.size()));
+    EXPECT_EQ(run.inputOffset, static_cast<off_t>(c.input.size() - c.rest.size()));
   }
 }
 
@@ -125,23 +136,24 @@ TEST(Arguments, AreRefusedWithTheUsage) {
     SCOPED_TRACE(arguments[0]);
     Setting setting;
     setting.arguments = arguments;
-    off_t offset = -1;
-    const GameResult run = runGameOnAFile("walk\nlose\n", offset, setting);
+    const GameResult run = runGame("walk\nlose\n", setting);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "usage: stategame\n");
-    EXPECT_EQ(offset, 0) << "the input was read";
+    EXPECT_EQ(run.inputOffset, 0) << "the input was read";
   }
 }
 
+// A descriptor open for writing only fails every read, whatever else the game's process has open.
 TEST(FailedInput, IsReportedWithItsCause) {
-  const Descriptor directory(open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  ASSERT_GE(directory.get(), 0);
+  const Descriptor folder = openFolder();
+  const Descriptor writeOnly(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  ASSERT_GE(writeOnly.get(), 0);
   const struct {
     int in;
     const char* cause;
-  } cases[] = {{-1, "Bad file descriptor"}, {directory.get(), "Is a directory"}};
+  } cases[] = {{writeOnly.get(), "Bad file descriptor"}, {folder.get(), "Is a directory"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cause);
     const GameResult run = runGameOn(c.in);
@@ -169,9 +181,6 @@ TEST(FailedInput, WordCutShortIsNotPlayed) {
   }
 }
 
-// AddressSanitizer needs far more address space than these two tests leave the game, so a game
-// built with it cannot be tested so.
-#if !defined(__SANITIZE_ADDRESS__)
 // NUL bytes are not white space, so /dev/zero is one word that never ends: reading it runs out of
 // memory, and that is a failed read, not the end of the input.
 TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
@@ -188,51 +197,94 @@ TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
   EXPECT_EQ(run.err, readFailure + "Cannot allocate memory\n");
 }
 
-// A long word takes memory twice: while it is read, as it grows, and when the lookup copies it.
-// Across a range of address-space limits, memory runs out in the one or the other or not at all,
-// and wherever it runs out the game closes the prompt line and says so; it never aborts. (The
-// range fits a word of this size on both standard libraries.)
-TEST(FailedInput, MemoryRunningOutAroundALongWordIsReported) {
-  const std::string word(10 << 20, 'A');
-  const File in = inputFile("walk\n" + word + "\nlose\n");
-  const std::string played =
+// Plays `input` with the library FAILING_ALLOCATION preloaded, so that the game's allocation
+// number `failing` (from 1, from the start of main on) fails; 0 fails none. `counted` gets how
+// many allocations the library counted, the failed one included, or 0 when it said nothing.
+GameResult runGameFailingAllocation(const std::string& input, unsigned long failing,
+                                    unsigned long& counted) {
+  char countPath[] = "/tmp/stategame-allocations-XXXXXX";
+  const Descriptor countFile(mkstemp(countPath));
+  EXPECT_GE(countFile.get(), 0) << std::strerror(errno);
+  Setting setting;
+  setting.alsoInChild = [&] {
+    // Ahead of whatever is preloaded already (another allocator, libfaketime), so that it sees
+    // every allocation and hands it on to that.
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    setenv("LD_PRELOAD",
+           (std::string(FAILING_ALLOCATION) +
+            (preloaded != nullptr ? std::string(" ") + preloaded : ""))
+               .c_str(),
+           1);
+    setenv("STATEGAME_FAIL_ALLOCATION", std::to_string(failing).c_str(), 1);
+    setenv("STATEGAME_ALLOCATION_COUNT", countPath, 1);
+  };
+  const GameResult run = runGame(input, setting);
+  const File count(fdopen(dup(countFile.get()), "r"));
+  counted = 0;
+  if (count == nullptr || std::fscanf(count.get(), "%lu", &counted) != 1) counted = 0;
+  unlink(countPath);
+  return run;
+}
+
+// Memory may run out at any allocation the game makes: before the first turn, while a word is
+// read, while it is looked up. Each of them fails in turn, in a game with a word of a mebibyte,
+// and wherever it fails the game either plays on to the right end or stops there: what it wrote is
+// the start of the dialogue, the prompt line closed if one was open, with status 1 and one line
+// that says what ran out of memory. It never aborts.
+TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
+  const std::string word(1 << 20, 'A');
+  const std::string input = "walk\n" + word + "\nlose\n";
+  const std::string dialogue =
       firstTurn + walkTurn + rules::noSuchState(word) + walkTurn + rules::goodbye;
-  const std::string lookupFailure = "stategame: cannot look up the word: Cannot allocate memory\n";
-  int inTheLookup = 0;
-  for (rlim_t mebibytes = 16; mebibytes <= 48; ++mebibytes) {
-    SCOPED_TRACE(std::to_string(mebibytes) + " MiB of address space");
-    lseek(fileno(in.get()), 0, SEEK_SET);
-    Setting setting;
-    setting.alsoInChild = [mebibytes] {
-      const rlimit limit = {mebibytes << 20, mebibytes << 20};
-      setrlimit(RLIMIT_AS, &limit);
-    };
-    const GameResult run = runGameOn(fileno(in.get()), setting);
+  const std::string outOfMemory = ": Cannot allocate memory\n";
+  const std::string atStart = "stategame: cannot start the game" + outOfMemory;
+  const std::string inTheRead = readFailure + "Cannot allocate memory\n";
+  const std::string inTheLookup = "stategame: cannot look up the word" + outOfMemory;
+
+  unsigned long allocations = 0;
+  const GameResult whole = runGameFailingAllocation(input, 0, allocations);
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  ASSERT_EQ(whole.out, dialogue);
+  ASSERT_GT(allocations, 0u) << "the preloaded library counted nothing";
+
+  std::map<std::string, int> endings;
+  for (unsigned long failing = 1; failing <= allocations; ++failing) {
+    SCOPED_TRACE("allocation " + std::to_string(failing) + " of " + std::to_string(allocations));
+    unsigned long counted = 0;
+    const GameResult run = runGameFailingAllocation(input, failing, counted);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.signal, 0) << run.err;
+    EXPECT_GE(counted, failing) << "the allocation to fail never came";
     if (run.exitCode == 0) {
-      EXPECT_TRUE(sameBytes(run.out, played));
+      EXPECT_EQ(run.out, dialogue);
       EXPECT_EQ(run.err, "");
+      ++endings["the whole game"];
       continue;
     }
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, firstTurn + walkTurn + "\n");
-    if (run.err == lookupFailure) {
-      ++inTheLookup;
+    if (run.err == atStart) {
+      EXPECT_EQ(run.out, "");
     } else {
-      EXPECT_EQ(run.err, readFailure + "Cannot allocate memory\n");
+      EXPECT_TRUE(run.err == inTheRead || run.err == inTheLookup) << run.err;
+      const std::string closed = rules::prompt + "\n";
+      ASSERT_GE(run.out.size(), closed.size());
+      EXPECT_EQ(run.out.substr(run.out.size() - closed.size()), closed);
+      EXPECT_TRUE(sameBytes(run.out.substr(0, run.out.size() - 1), dialogue, true));
     }
+    ++endings[run.err];
   }
-  EXPECT_GT(inTheLookup, 0) << "memory never ran out in the lookup: the limits no longer reach it";
+  // Each place where memory can run out was reached, so that none passes by being missed.
+  EXPECT_GT(endings[atStart], 0);
+  EXPECT_GT(endings[inTheRead], 0);
+  EXPECT_GT(endings[inTheLookup], 0);
 }
-#endif  // !defined(__SANITIZE_ADDRESS__)
 
 TEST(FailedOutput, IsReportedWithItsCause) {
   const struct {
     Output output;
     const char* cause;
   } cases[] = {{Output::devFull, "No space left on device"},
-               {Output::closed, "Bad file descriptor"}};
+               {Output::readOnly, "Bad file descriptor"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cause);
     Setting setting;
@@ -307,11 +359,10 @@ TEST(FailedOutput, LeavesTheInputUnread) {
     SCOPED_TRACE(std::to_string(room) + " bytes of room");
     Setting setting;
     setting.roomForOutput = room;
-    off_t offset = -1;
-    const GameResult run = runGameOnAFile("walk\nlose\n", offset, setting);
+    const GameResult run = runGame("walk\nlose\n", setting);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(offset, 0) << "the input was read";
+    EXPECT_EQ(run.inputOffset, 0) << "the input was read";
   }
 }
 
@@ -319,13 +370,12 @@ TEST(FailedOutput, LeavesTheInputUnread) {
 // nothing; when the line end that closes the prompt cannot be written after the read has failed,
 // both have failed, and the cause named is the write's.
 TEST(FailedOutput, IsNamedWhenTheReadFailsToo) {
-  const Descriptor directory(open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  ASSERT_GE(directory.get(), 0);
+  const Descriptor folder = openFolder();
   for (const std::string& room : {rules::stateLine("idle"), firstTurn}) {
     SCOPED_TRACE("room for \"" + room + '"');
     Setting setting;
     setting.roomForOutput = room.size();
-    const GameResult run = runGameOn(directory.get(), setting);
+    const GameResult run = runGameOn(folder.get(), setting);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, room);
@@ -336,8 +386,7 @@ TEST(FailedOutput, IsNamedWhenTheReadFailsToo) {
 // A failure line reaches standard error in one write, so that another program writing there cannot
 // split it. A socket that keeps the bounds of each write shows them.
 TEST(FailureLine, IsOneWrite) {
-  const Descriptor directory(open(GAMES_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  ASSERT_GE(directory.get(), 0);
+  const Descriptor folder = openFolder();
   const Descriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_GE(full.get(), 0);
   const File in = inputFile("walk\nlose\n");
@@ -347,22 +396,14 @@ TEST(FailureLine, IsOneWrite) {
     int out;
     std::string line;
   } cases[] = {
-      {directory.get(), fileno(out.get()), readFailure + "Is a directory\n"},
+      {folder.get(), fileno(out.get()), readFailure + "Is a directory\n"},
       {fileno(in.get()), full.get(), writeFailure + "No space left on device\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
-    const Descriptor ours(ends[0]);
-    Descriptor theirs(ends[1]);
-    const pid_t pid = startGame([&] { placeStreams(c.in, c.out, theirs.get()); });
-    ASSERT_GT(pid, 0);
-    theirs = Descriptor();
-    std::vector<std::string> writes;
-    readFrom(ours.get(), {}, waitTime, &writes);
-    EXPECT_EQ(waitForGame(pid).exitCode, 1);
-    EXPECT_EQ(writes, std::vector<std::string>{c.line});
+    int exitCode = -1;
+    EXPECT_EQ(writesOnASocket(2, c.in, c.out, exitCode), std::vector<std::string>{c.line});
+    EXPECT_EQ(exitCode, 1);
   }
 }
 
@@ -372,27 +413,21 @@ struct TracedRun {
   GameResult run;
   std::string cannotTrace;  // why the game could not be traced, when it could not
   int failedCalls = 0;      // how many of the game's system calls failed
+  int writesToError = 0;    // how many write calls the game made on its standard error
 };
 
 // Exits the child when it cannot be traced, as under a debugger or strace -f.
 constexpr int untraceable = 125;
 
-// Plays one game whose standard output is a non-blocking pipe with room for four pages, read only
-// right after one of the game's system calls has failed. So a message longer than that goes out
-// in part, the write after it fails with EAGAIN, and any write after that would go through again,
-// as on a device that fills up and frees again. (A write of up to a page goes into a pipe whole or
-// not at all, so it takes a longer one to go through in part.)
-TracedRun runGameOnAFlakyPipe(int in) {
+// Plays one game traced by this process, which stops it at the entry and the exit of every system
+// call. `setUp` places its streams; `afterFailedCall` runs each time one of its calls has failed.
+// Fills everything but the run's out and err.
+TracedRun traceGame(const std::function<void()>& setUp,
+                    const std::function<void()>& afterFailedCall = {}) {
   TracedRun traced;
   GameResult& run = traced.run;
-  Pipe out = makePipe(O_NONBLOCK);
-  if (out.read.get() < 0 || fcntl(out.write.get(), F_SETPIPE_SZ, 4 * pageSize) < 0) {
-    traced.cannotTrace = std::string("no pipe of four pages: ") + std::strerror(errno);
-    return traced;
-  }
-  const File err(std::tmpfile());
-  const pid_t pid = startGame([&] {
-    placeStreams(in, out.write.get(), fileno(err.get()));
+  Game game = startGame([&] {
+    setUp();
     // LeakSanitizer cannot do its work under a tracer.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
@@ -400,38 +435,86 @@ TracedRun runGameOnAFlakyPipe(int in) {
       _exit(untraceable);
     }
   });
-  out.write = Descriptor();
   // The first stop is at the exec; then the game stops at the entry and the exit of every
   // system call.
   bool atExec = true;
   int status = 0;
-  while (waitForChange(pid, status)) {
+  while (game.waitForChange(status)) {
     if (!WIFSTOPPED(status)) {
       recordEnd(status, run);
       break;
     }
     int signal = 0;
     if (atExec) {
-      if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
+      if (ptrace(PTRACE_SETOPTIONS, game.pid(), nullptr,
+                 PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
         traced.cannotTrace = std::string("PTRACE_SETOPTIONS: ") + std::strerror(errno);
       atExec = false;
     } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
       __ptrace_syscall_info call;
-      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) <= 0) {
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, game.pid(), sizeof call, &call) <= 0) {
         traced.cannotTrace = std::string("PTRACE_GET_SYSCALL_INFO: ") + std::strerror(errno);
+      } else if (call.op == PTRACE_SYSCALL_INFO_ENTRY &&
+                 (call.entry.nr == SYS_write || call.entry.nr == SYS_writev) &&
+                 call.entry.args[0] == STDERR_FILENO) {
+        ++traced.writesToError;
       } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && call.exit.is_error) {
         ++traced.failedCalls;
-        run.out += readFrom(out.read.get(), {}, std::chrono::milliseconds(0));
+        if (afterFailedCall) afterFailedCall();
       }
     } else {
       signal = WSTOPSIG(status);
     }
-    ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
+    ptrace(PTRACE_SYSCALL, game.pid(), nullptr, signal);
   }
   run.timedOut = run.exitCode == -1 && run.signal == 0;
-  run.out += readFrom(out.read.get(), {}, std::chrono::milliseconds(0));
-  run.err = readAll(err.get());
-  if (run.exitCode == untraceable) traced.cannotTrace = "PTRACE_TRACEME: " + run.err;
+  if (run.exitCode == untraceable) traced.cannotTrace = "PTRACE_TRACEME";
+  return traced;
+}
+
+// A failure line that standard error refuses is not tried again: not by the stream that wrote it,
+// not at exit.
+TEST(FailureLine, IsTriedOnceWhenStandardErrorRefusesIt) {
+  const Descriptor folder = openFolder();
+  const Descriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_GE(full.get(), 0);
+  const File in = inputFile("walk\nlose\n");
+  const File out(std::tmpfile());
+  const struct {
+    const char* failure;
+    int in;
+    int out;
+  } cases[] = {{"read", folder.get(), fileno(out.get())}, {"write", fileno(in.get()), full.get()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("a failed ") + c.failure);
+    const TracedRun traced = traceGame([&] { placeStreams(c.in, c.out, full.get()); });
+    ASSERT_EQ(traced.cannotTrace, "") << "cannot trace the game";
+    ASSERT_FALSE(traced.run.timedOut);
+    EXPECT_EQ(traced.run.exitCode, 1);
+    EXPECT_EQ(traced.writesToError, 1);
+  }
+}
+
+// Plays one game whose standard output is a non-blocking pipe with room for four pages, read only
+// right after one of the game's system calls has failed. So a message longer than that goes out
+// in part, the write after it fails with EAGAIN, and any write after that would go through again,
+// as on a device that fills up and frees again. (A write of up to a page goes into a pipe whole or
+// not at all, so it takes a longer one to go through in part.)
+TracedRun runGameOnAFlakyPipe(int in) {
+  Pipe out = makePipe(O_NONBLOCK);
+  if (out.read.get() < 0 || fcntl(out.write.get(), F_SETPIPE_SZ, 4 * pageSize) < 0) {
+    TracedRun traced;
+    traced.cannotTrace = std::string("no pipe of four pages: ") + std::strerror(errno);
+    return traced;
+  }
+  const File err(std::tmpfile());
+  std::string got;
+  TracedRun traced =
+      traceGame([&] { placeStreams(in, out.write.get(), fileno(err.get())); },
+                [&] { got += readFrom(out.read.get(), {}, std::chrono::milliseconds(0)); });
+  out.write = Descriptor();
+  traced.run.out = got + readFrom(out.read.get(), {}, std::chrono::milliseconds(0));
+  traced.run.err = readAll(err.get());
   return traced;
 }
 
@@ -444,7 +527,7 @@ TEST(FailedOutput, NothingIsWrittenAfterAWriteFails) {
   const TracedRun traced = runGameOnAFlakyPipe(fileno(in.get()));
   // Without the tracer the pipe is never drained, every write after the first that fails fails
   // too, and the checks below would hold whatever the game did.
-  if (!traced.cannotTrace.empty()) GTEST_SKIP() << "cannot trace the game: " << traced.cannotTrace;
+  ASSERT_EQ(traced.cannotTrace, "") << "cannot trace the game";
   const GameResult& run = traced.run;
   ASSERT_FALSE(run.timedOut);
   ASSERT_GT(traced.failedCalls, 0) << "none of the game's system calls failed";
@@ -472,8 +555,8 @@ TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
   Pipe out = makePipe();
   ASSERT_GE(in.read.get(), 0);
   ASSERT_GE(out.read.get(), 0);
-  const pid_t pid = startGame([&] { placeStreams(in.read.get(), out.write.get(), 2); });
-  ASSERT_GT(pid, 0);
+  Game game = startGame([&] { placeStreams(in.read.get(), out.write.get(), 2); });
+  ASSERT_TRUE(game.started());
   in.read = Descriptor();
   out.write = Descriptor();
 
@@ -482,23 +565,16 @@ TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
   EXPECT_EQ(readFrom(out.read.get(), walkTurn), walkTurn);
   EXPECT_TRUE(sent(in.write.get(), "lose\n"));
   EXPECT_EQ(readFrom(out.read.get()), rules::goodbye);
-  EXPECT_EQ(waitForGame(pid).exitCode, 0);
+  EXPECT_EQ(game.wait().exitCode, 0);
 }
 
 // Each message leaves the game in a write of its own as soon as it is complete. A socket that keeps
 // the bounds of each write shows them, where a pipe would run them together.
 TEST(ThroughASocket, EachMessageIsAWriteOfItsOwn) {
-  int ends[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
-  const Descriptor ours(ends[0]);
-  Descriptor theirs(ends[1]);
   const File in = inputFile("run\nwlak\nwalk\nlose\n");
-  const pid_t pid = startGame([&] { placeStreams(fileno(in.get()), theirs.get(), 2); });
-  ASSERT_GT(pid, 0);
-  theirs = Descriptor();
-  std::vector<std::string> writes;
-  readFrom(ours.get(), {}, waitTime, &writes);
-  EXPECT_EQ(waitForGame(pid).exitCode, 0);
+  int exitCode = -1;
+  const std::vector<std::string> writes = writesOnASocket(1, fileno(in.get()), 2, exitCode);
+  EXPECT_EQ(exitCode, 0);
 
   const std::string idle = rules::stateLine("idle");
   const std::vector<std::string> expected = {
@@ -510,28 +586,27 @@ TEST(ThroughASocket, EachMessageIsAWriteOfItsOwn) {
   EXPECT_EQ(writes, expected);
 }
 
-// Starts the game on a new pseudo-terminal with the usual settings (echo, CR LF line ends) and
-// returns its process id; `master` is the terminal's other side. `alsoInChild` runs once the
-// terminal is the game's.
-pid_t startGameAtATerminal(Descriptor& master, const std::function<void()>& alsoInChild = {}) {
+// Starts the game on a new pseudo-terminal with the usual settings (echo, CR LF line ends);
+// `master` is the terminal's other side. `alsoInChild` runs once the terminal is the game's.
+Game startGameAtATerminal(Descriptor& master, const std::function<void()>& alsoInChild = {}) {
   int ours = -1;
   int theirs = -1;
-  if (openpty(&ours, &theirs, nullptr, nullptr, nullptr) != 0) return -1;
+  if (openpty(&ours, &theirs, nullptr, nullptr, nullptr) != 0) return Game(-1);
   master = Descriptor(ours);
-  const pid_t pid = startGame([&] {
+  Game game = startGame([&] {
     close(ours);
     login_tty(theirs);
     if (alsoInChild) alsoInChild();
   });
   close(theirs);
-  return pid;
+  return game;
 }
 
 // What a player sees at a terminal, with the terminal's echo and its CR LF line ends.
 TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
   Descriptor master;
-  const pid_t pid = startGameAtATerminal(master);
-  ASSERT_GT(pid, 0);
+  Game game = startGameAtATerminal(master);
+  ASSERT_TRUE(game.started());
 
   const std::string idle =
       "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
@@ -544,7 +619,7 @@ TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
   EXPECT_EQ(readFrom(master.get()), "\r\n");
 
   master = Descriptor();
-  EXPECT_EQ(waitForGame(pid).exitCode, 1);
+  EXPECT_EQ(game.wait().exitCode, 1);
 }
 
 // A terminal that hangs up while the game ignores SIGHUP (as under nohup) fails every write after
@@ -552,16 +627,16 @@ TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
 TEST(AtATerminal, HangingUpFailsTheNextWrite) {
   const File err(std::tmpfile());
   Descriptor master;
-  const pid_t pid = startGameAtATerminal(master, [&] {
+  Game game = startGameAtATerminal(master, [&] {
     dup2(fileno(err.get()), 2);
     signal(SIGHUP, SIG_IGN);
   });
-  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(game.started());
   const std::string idle =
       "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
   EXPECT_EQ(readFrom(master.get(), idle), idle);
   master = Descriptor();
-  EXPECT_EQ(waitForGame(pid).exitCode, 1);
+  EXPECT_EQ(game.wait().exitCode, 1);
   EXPECT_EQ(readAll(err.get()), writeFailure + "Input/output error\n");
 }
 
@@ -570,8 +645,8 @@ TEST(AtATerminal, HangingUpFailsTheNextWrite) {
 void expectPlayedAsShown(const std::string& shownGame) {
   ASSERT_NE(shownGame, "");
   Descriptor master;
-  const pid_t pid = startGameAtATerminal(master);
-  ASSERT_GT(pid, 0);
+  Game game = startGameAtATerminal(master);
+  ASSERT_TRUE(game.started());
   const std::string prompt = "What state would you like to go to? ";
   std::string screen;
   for (std::size_t at = shownGame.find(prompt); at != std::string::npos;
@@ -590,7 +665,7 @@ void expectPlayedAsShown(const std::string& shownGame) {
   }
   screen += readFrom(master.get());
   master = Descriptor();
-  EXPECT_EQ(waitForGame(pid).exitCode, 0);
+  EXPECT_EQ(game.wait().exitCode, 0);
 
   std::string shown;
   for (char c : screen) {
