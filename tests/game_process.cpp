@@ -1,3 +1,5 @@
+// Starts the game as a child process, places its standard streams, waits for it within the tests'
+// bound and reads back what it wrote, for the process tests (game_process.h says how to use it).
 #include "game_process.h"
 
 #include <fcntl.h>

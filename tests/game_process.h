@@ -23,7 +23,7 @@
 // before it takes the game for hung. Once one wait has run out, every later wait of the test
 // process gives up at once: the test has failed already, and a game that hangs in one place
 // usually hangs in the next, so a test takes at most about this long with a hanging game.
-inline constexpr std::chrono::seconds waitTime(10);
+inline constexpr std::chrono::seconds waitTime(5);
 
 // The game that the tests drive: the file that the environment variable STATEGAME_UNDER_TEST names
 // when it is set (the packaged game, or one built on another standard library), else this build's.

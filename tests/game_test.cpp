@@ -1,10 +1,11 @@
 // Drives the game from outside, as a player, a script or a shell would, and checks every byte it
-// writes and how it ends: every game in tests/games/, arguments, the offset left in a file of
-// moves, failed input (a closed descriptor, a directory, a word cut short, memory running out) and
-// failed output (a full device, a closed descriptor, a write cut short at any point, line-buffered
-// or not, a write that goes through in part, a terminal that hangs up), the one write of a failure
-// line, pipes, a socket and a pseudo-terminal, where the README's sample game and the manual's
-// example are played.
+// writes and how it ends: the shortest game, which every other process test requires, every game
+// in tests/games/, arguments, the offset left in a file of moves, failed input (a descriptor not
+// open for reading, a directory, a word cut short, a word that outgrows memory), every allocation
+// failing in turn, failed output (a full device, a descriptor not open for writing, a write cut
+// short at any point, line-buffered or not, a write that goes through in part, a terminal that
+// hangs up), the failure line (one write, tried once), pipes, a socket and a pseudo-terminal, where
+// the README's sample game and the manual's example are played.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -383,23 +384,29 @@ TEST(FailedOutput, IsNamedWhenTheReadFailsToo) {
   }
 }
 
-// A failure line reaches standard error in one write, so that another program writing there cannot
-// split it. A socket that keeps the bounds of each write shows them.
-TEST(FailureLine, IsOneWrite) {
-  const Descriptor folder = openFolder();
-  const Descriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
-  ASSERT_GE(full.get(), 0);
-  const File in = inputFile("walk\nlose\n");
-  const File out(std::tmpfile());
-  const struct {
+// The two ways to a failure line: a read that fails (the input is a folder), and a write that
+// fails (the output is /dev/full).
+class FailureLine : public testing::Test {
+ protected:
+  struct Case {
     int in;
     int out;
     std::string line;
-  } cases[] = {
-      {folder.get(), fileno(out.get()), readFailure + "Is a directory\n"},
-      {fileno(in.get()), full.get(), writeFailure + "No space left on device\n"},
   };
-  for (const auto& c : cases) {
+  std::vector<Case> cases() const {
+    return {{folder.get(), fileno(out.get()), readFailure + "Is a directory\n"},
+            {fileno(in.get()), full.get(), writeFailure + "No space left on device\n"}};
+  }
+  const Descriptor folder = openFolder();
+  const Descriptor full{open("/dev/full", O_WRONLY | O_CLOEXEC)};
+  const File in = inputFile("walk\nlose\n");
+  const File out{std::tmpfile()};
+};
+
+// A failure line reaches standard error in one write, so that another program writing there cannot
+// split it. A socket that keeps the bounds of each write shows them.
+TEST_F(FailureLine, IsOneWrite) {
+  for (const Case& c : cases()) {
     SCOPED_TRACE(c.line);
     int exitCode = -1;
     EXPECT_EQ(writesOnASocket(2, c.in, c.out, exitCode), std::vector<std::string>{c.line});
@@ -474,19 +481,9 @@ TracedRun traceGame(const std::function<void()>& setUp,
 
 // A failure line that standard error refuses is not tried again: not by the stream that wrote it,
 // not at exit.
-TEST(FailureLine, IsTriedOnceWhenStandardErrorRefusesIt) {
-  const Descriptor folder = openFolder();
-  const Descriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
-  ASSERT_GE(full.get(), 0);
-  const File in = inputFile("walk\nlose\n");
-  const File out(std::tmpfile());
-  const struct {
-    const char* failure;
-    int in;
-    int out;
-  } cases[] = {{"read", folder.get(), fileno(out.get())}, {"write", fileno(in.get()), full.get()}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("a failed ") + c.failure);
+TEST_F(FailureLine, IsTriedOnceWhenStandardErrorRefusesIt) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.line);
     const TracedRun traced = traceGame([&] { placeStreams(c.in, c.out, full.get()); });
     ASSERT_EQ(traced.cannotTrace, "") << "cannot trace the game";
     ASSERT_FALSE(traced.run.timedOut);
