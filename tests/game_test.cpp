@@ -60,6 +60,13 @@ Descriptor openFolder() {
   return folder;
 }
 
+// For a game built with AddressSanitizer: adds an option to those it is given already.
+void addSanitizerOption(const std::string& option) {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (given != nullptr ? std::string(given) + ":" : "").append(option).c_str(),
+         1);
+}
+
 const std::string readFailure = "stategame: cannot read standard input: ";
 const std::string writeFailure = "stategame: cannot write to standard output: ";
 
@@ -342,7 +349,7 @@ TEST(FailedOutput, CutsTheDialogueWhereverTheRoomEnds) {
       setting.runUnder = runUnder;
       setting.roomForOutput = room;
       // stdbuf preloads a library, which AddressSanitizer would refuse to start under.
-      setting.alsoInChild = [] { setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1); };
+      setting.alsoInChild = [] { addSanitizerOption("verify_asan_link_order=0"); };
       const GameResult run = runGame("run\nwlak\nwalk\nlose\n", setting);
       ASSERT_FALSE(run.timedOut);
       EXPECT_EQ(run.out, dialogue.substr(0, room));
@@ -436,7 +443,7 @@ TracedRun traceGame(const std::function<void()>& setUp,
   Game game = startGame([&] {
     setUp();
     // LeakSanitizer cannot do its work under a tracer.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    addSanitizerOption("detect_leaks=0");
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
       dprintf(2, "%s", std::strerror(errno));
       _exit(untraceable);
