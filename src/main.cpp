@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -80,27 +81,26 @@ int main(int argc, char**) {
     return 2;
   }
 
-  std::vector<std::string> states;
-  // Every turn begins with one of these lines, so each is made once.
-  std::vector<std::string> stateLines;
-  // Memory may run out before the first turn as well as in one: the game then says so, as it does
-  // for a word that outgrows memory, rather than abort.
-  try {
-    // libstdc++ then reads and writes without C's streams, where keeping in step with them would
-    // cost a call per character read; libc++ goes through them all the same.
-    std::ios::sync_with_stdio(false);
-    states = makeStates();
-    for (const std::string& name : states)
-      stateLines.push_back("You are in the " + name + " state....\n");
-  } catch (const std::bad_alloc&) {
-    return reportFailure("cannot start the game", ENOMEM);
-  }
+  // Until the first turn, memory that runs out ends the game at once, with nothing written yet. A
+  // handler does it rather than an exception, which may itself find no memory to be made in when
+  // memory ran out while the libraries started.
+  std::set_new_handler([] { std::_Exit(reportFailure("cannot start the game", ENOMEM)); });
+  // libstdc++ then reads and writes without C's streams, where keeping in step with them would
+  // cost a call per character read; libc++ goes through them all the same.
+  std::ios::sync_with_stdio(false);
   // The game flushes each message itself. Where stdout is C's (libc++), a line-buffered stdout
   // would flush inside the call that puts the text, out of the game's sight; fully buffered, every
   // failed write shows in what put or the flush returns. Without the buffer, which it allocates,
   // stdout would stay as it was.
   if (std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ) != 0)
     return reportFailure("cannot start the game", ENOMEM);
+  const std::vector<std::string> states = makeStates();
+  // Every turn begins with one of these lines, so each is made once.
+  std::vector<std::string> stateLines;
+  for (const std::string& name : states)
+    stateLines.push_back("You are in the " + name + " state....\n");
+  // From here on, a word that outgrows memory is reported as the read or the lookup that it failed.
+  std::set_new_handler(nullptr);
   const auto sm = allowedMoves;
   int currentState = 0;
 

@@ -1,10 +1,12 @@
 // A library to preload into the game so that one chosen allocation fails, as when memory runs out
-// just there: with STATEGAME_FAIL_ALLOCATION=N, the Nth call of malloc, calloc or realloc from the
-// start of main on returns NULL with errno set to ENOMEM (counting from 1; 0 fails none). With
-// STATEGAME_ALLOCATION_COUNT=PATH it writes to PATH, at exit, how many calls it counted, the failed
-// one included, so that a test can tell how many there are to fail and that the chosen one came.
-// Allocations before main (the libraries' own start-up) are neither counted nor failed: the game
-// cannot answer for those. The memory itself comes from whichever allocator is next in line.
+// just there: with STATEGAME_FAIL_ALLOCATION=N, the Nth call of malloc, calloc, realloc, operator
+// new or operator new[] from the start of main on fails (counting from 1; 0 fails none): malloc
+// and the others return NULL with errno set to ENOMEM, and operator new throws std::bad_alloc.
+// With STATEGAME_ALLOCATION_COUNT=PATH it writes to PATH how many calls it counted, the failed one
+// included (when that one fails, or else at exit), so that a test can tell how many there are to
+// fail and that the chosen one came. Allocations before main (the libraries' own start-up) are
+// neither counted nor failed: the game cannot answer for those. The memory itself comes from
+// whichever allocator is next in line.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,13 +31,27 @@ Function next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// Writes the count where STATEGAME_ALLOCATION_COUNT says; it allocates nothing.
+void writeCount() {
+  const char* path = std::getenv("STATEGAME_ALLOCATION_COUNT");
+  if (path == nullptr) return;
+  char text[32];
+  const int size = std::snprintf(text, sizeof text, "%lu\n", calls);
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  if (write(fd, text, static_cast<size_t>(size)) != size) unlink(path);
+  close(fd);
+}
+
 // Counts one call and says whether it is the one to fail. Nothing is counted after that: the game
-// is then on its way out, and the count says that the chosen call came.
+// is then on its way out, and the count, written at once in case the game does not exit normally,
+// says that the chosen call came.
 bool failsNow() {
   if (!counting) return false;
   ++calls;
   if (calls != failing) return false;
   counting = false;
+  writeCount();
   errno = ENOMEM;
   return true;
 }
@@ -59,17 +75,11 @@ int countedMain(int argc, char** argv, char** envp) {
   return gameMain(argc, argv, envp);
 }
 
-// Runs at exit, after the game's own clean-up; it allocates nothing.
-__attribute__((destructor)) void writeCount() {
+// At exit, after the game's own clean-up, for a game in which no call failed.
+__attribute__((destructor)) void writeCountAtExit() {
+  if (!counting) return;
   counting = false;
-  const char* path = std::getenv("STATEGAME_ALLOCATION_COUNT");
-  if (path == nullptr) return;
-  char text[32];
-  const int size = std::snprintf(text, sizeof text, "%lu\n", calls);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  if (write(fd, text, static_cast<size_t>(size)) != size) unlink(path);
-  close(fd);
+  writeCount();
 }
 
 }  // namespace
