@@ -140,15 +140,8 @@ void placeStreams(int in, int out, int err) {
   int copies[3];
   // Each source is first copied to a free descriptor above 2, so that placing one on 0, 1 or 2
   // cannot overwrite another that is still to be placed; the copies close at the exec.
-  for (int i = 0; i < 3; ++i)
-    copies[i] = sources[i] >= 0 ? fcntl(sources[i], F_DUPFD_CLOEXEC, 3) : -1;
-  for (int i = 0; i < 3; ++i) {
-    if (copies[i] >= 0) {
-      dup2(copies[i], i);
-    } else {
-      close(i);
-    }
-  }
+  for (int i = 0; i < 3; ++i) copies[i] = fcntl(sources[i], F_DUPFD_CLOEXEC, 3);
+  for (int i = 0; i < 3; ++i) dup2(copies[i], i);
 }
 
 bool Game::waitForChange(int& status) {

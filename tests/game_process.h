@@ -117,7 +117,7 @@ class Game {
 Game startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments = {},
                const std::vector<std::string>& runUnder = {});
 
-// For setUp: puts the descriptors on standard input, output and error; -1 leaves that one closed.
+// For setUp: puts the descriptors on standard input, output and error.
 void placeStreams(int in, int out, int err);
 
 // Fills exitCode and signal from a wait status.
