@@ -266,7 +266,6 @@ TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
     if (run.exitCode == 0) {
       EXPECT_EQ(run.out, dialogue);
       EXPECT_EQ(run.err, "");
-      ++endings["the whole game"];
       continue;
     }
     EXPECT_EQ(run.exitCode, 1);
