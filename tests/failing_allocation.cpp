@@ -1,12 +1,15 @@
-// A library to preload into the game so that one chosen allocation fails, as when memory runs out
-// just there: with STATEGAME_FAIL_ALLOCATION=N, the Nth call of malloc, calloc, realloc, operator
-// new or operator new[] from the start of main on fails (counting from 1; 0 fails none): malloc
-// and the others return NULL with errno set to ENOMEM, and operator new throws std::bad_alloc.
-// With STATEGAME_ALLOCATION_COUNT=PATH it writes to PATH how many calls it counted, the failed one
-// included (when that one fails, or else at exit), so that a test can tell how many there are to
-// fail and that the chosen one came. Allocations before main (the libraries' own start-up) are
-// neither counted nor failed: the game cannot answer for those. The memory itself comes from
-// whichever allocator is next in line.
+// A library to preload into the game so that memory runs out at an allocation of the test's
+// choosing: with STATEGAME_FAIL_ALLOCATION=N, the Nth call of malloc, calloc, realloc, operator
+// new or operator new[] from the start of the process fails (counting from 1; 0 fails none), and
+// with STATEGAME_FAIL_FOR_GOOD=1 so does every call after it, as when memory stays out. malloc and
+// the others return NULL with errno set to ENOMEM, and operator new fails as the game's own
+// standard library makes it fail. With STATEGAME_ALLOCATION_COUNT=PATH it writes to PATH how many
+// calls it counted, the failed one included (when that one fails, or else at exit), so that a test
+// can tell how many there are to fail and that the chosen one came. Counting starts with the first
+// call made once the process has its environment, before any library's start-up code has run, and
+// leaves out the calls of other preloaded libraries' start-up (libfaketime's, say), which are not
+// the game's: others_starting.cpp, preloaded last, marks where that begins. The memory itself
+// comes from whichever allocator is next in line.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,70 +18,109 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+
+extern char** environ;
 
 namespace {
 
-using Main = int (*)(int, char**, char**);
-using StartMain = int (*)(Main, int, char**, void (*)(), void (*)(), void (*)(), void*);
+enum class Phase { waiting, counting, failing, done };
 
-bool counting = false;
+// Every variable is constant-initialised, so it is ready for the first call, which may come before
+// any constructor has run.
+Phase phase = Phase::waiting;
+bool inside = false;  // within one counted call, which must not count the calls it makes itself
 unsigned long calls = 0;
 unsigned long failing = 0;
-Main gameMain = nullptr;
+bool forGood = false;
+const char* countPath = nullptr;
+
+}  // namespace
+
+// Set when the start-up of the other preloaded libraries begins, and cleared when this library's
+// own begins, which comes after theirs, as it is preloaded ahead of them.
+extern "C" {
+bool stategameOthersStarting = false;
+}
+
+namespace {
 
 template <typename Function>
 Function next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// The next definition of the function at `ours`, found by the name that the compiler gave ours, so
+// that operator new is found by its mangled name on any architecture (its size_t differs).
+template <typename Function>
+Function nextOf(Function ours) {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(ours), &info) == 0 || info.dli_sname == nullptr) std::abort();
+  return next<Function>(info.dli_sname);
+}
+
 // Writes the count where STATEGAME_ALLOCATION_COUNT says; it allocates nothing.
 void writeCount() {
-  const char* path = std::getenv("STATEGAME_ALLOCATION_COUNT");
-  if (path == nullptr) return;
+  if (countPath == nullptr) return;
   char text[32];
   const int size = std::snprintf(text, sizeof text, "%lu\n", calls);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = open(countPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  if (write(fd, text, static_cast<size_t>(size)) != size) unlink(path);
+  if (write(fd, text, static_cast<size_t>(size)) != size) unlink(countPath);
   close(fd);
 }
 
-// Counts one call and says whether it is the one to fail. Nothing is counted after that: the game
-// is then on its way out, and the count, written at once in case the game does not exit normally,
-// says that the chosen call came.
+// Counts one call and says whether it is to fail. Until the environment is there, nothing is
+// counted: the loader alone is running then. Once the chosen call has come, the count is written
+// at once, in case the game does not exit normally.
 bool failsNow() {
-  if (!counting) return false;
+  if (phase == Phase::waiting) {
+    if (environ == nullptr) return false;
+    if (const char* n = std::getenv("STATEGAME_FAIL_ALLOCATION"))
+      failing = std::strtoul(n, nullptr, 10);
+    if (const char* f = std::getenv("STATEGAME_FAIL_FOR_GOOD")) forGood = f[0] == '1';
+    countPath = std::getenv("STATEGAME_ALLOCATION_COUNT");
+    phase = Phase::counting;
+  }
+  if (inside || stategameOthersStarting || phase == Phase::done) return false;
+  if (phase == Phase::failing) {
+    errno = ENOMEM;
+    return true;
+  }
   ++calls;
   if (calls != failing) return false;
-  counting = false;
+  phase = forGood ? Phase::failing : Phase::done;
   writeCount();
   errno = ENOMEM;
   return true;
 }
 
-// The allocators' own operator new: one call is counted once, not again for the malloc it makes.
-// To fail, it is asked for more than there can ever be, so that the program's own standard library
-// throws its own std::bad_alloc.
-void* forwardNew(void* (*nextNew)(size_t), size_t size) {
-  if (failsNow()) return nextNew(SIZE_MAX);
-  const bool was = counting;
-  counting = false;
-  void* memory = nextNew(size);
-  counting = was;
+// Runs one allocation by the next allocator, with the calls that it makes uncounted.
+template <typename Allocate>
+void* uncounted(Allocate allocate) {
+  const bool was = inside;
+  inside = true;
+  void* memory = allocate();
+  inside = was;
   return memory;
 }
 
-int countedMain(int argc, char** argv, char** envp) {
-  if (const char* n = std::getenv("STATEGAME_FAIL_ALLOCATION"))
-    failing = std::strtoul(n, nullptr, 10);
-  counting = true;
-  return gameMain(argc, argv, envp);
+// The allocators' own operator new: one call is counted once, not again for the malloc it makes.
+// To fail, it is asked for more than there can ever be, so that the program's own standard library
+// calls the new handler and throws its own std::bad_alloc, as it would for a real failure; the
+// exception that it then allocates is an allocation of its own, which fails too when memory stays
+// out.
+void* forwardNew(void* (*nextNew)(size_t), size_t size) {
+  if (failsNow()) return nextNew(SIZE_MAX);
+  return uncounted([&] { return nextNew(size); });
 }
+
+__attribute__((constructor)) void othersHaveStarted() { stategameOthersStarting = false; }
 
 // At exit, after the game's own clean-up, for a game in which no call failed.
 __attribute__((destructor)) void writeCountAtExit() {
-  if (!counting) return;
-  counting = false;
+  if (phase != Phase::counting) return;
+  phase = Phase::done;
   writeCount();
 }
 
@@ -86,42 +128,37 @@ __attribute__((destructor)) void writeCountAtExit() {
 
 void* operator new(size_t size) {
   static void* (*nextNew)(size_t) = nullptr;
-  if (nextNew == nullptr) nextNew = next<void* (*)(size_t)>("_Znwm");
+  if (nextNew == nullptr) nextNew = nextOf<void* (*)(size_t)>(&::operator new);
   return forwardNew(nextNew, size);
 }
 
 void* operator new[](size_t size) {
   static void* (*nextNew)(size_t) = nullptr;
-  if (nextNew == nullptr) nextNew = next<void* (*)(size_t)>("_Znam");
+  if (nextNew == nullptr) nextNew = nextOf<void* (*)(size_t)>(&::operator new[]);
   return forwardNew(nextNew, size);
 }
 
 extern "C" {
 
-// The C start-up calls this with the program's main; main is wrapped so that counting starts there.
-int __libc_start_main(Main main, int argc, char** argv, void (*init)(), void (*fini)(),
-                      void (*rtldFini)(), void* stackEnd) {
-  gameMain = main;
-  return next<StartMain>("__libc_start_main")(countedMain, argc, argv, init, fini, rtldFini,
-                                              stackEnd);
-}
-
 void* malloc(size_t size) {
   static void* (*nextMalloc)(size_t) = nullptr;
   if (nextMalloc == nullptr) nextMalloc = next<void* (*)(size_t)>("malloc");
-  return failsNow() ? nullptr : nextMalloc(size);
+  if (failsNow()) return nullptr;
+  return uncounted([&] { return nextMalloc(size); });
 }
 
 void* calloc(size_t n, size_t size) {
   static void* (*nextCalloc)(size_t, size_t) = nullptr;
   if (nextCalloc == nullptr) nextCalloc = next<void* (*)(size_t, size_t)>("calloc");
-  return failsNow() ? nullptr : nextCalloc(n, size);
+  if (failsNow()) return nullptr;
+  return uncounted([&] { return nextCalloc(n, size); });
 }
 
 void* realloc(void* old, size_t size) {
   static void* (*nextRealloc)(void*, size_t) = nullptr;
   if (nextRealloc == nullptr) nextRealloc = next<void* (*)(void*, size_t)>("realloc");
-  return failsNow() ? nullptr : nextRealloc(old, size);
+  if (failsNow()) return nullptr;
+  return uncounted([&] { return nextRealloc(old, size); });
 }
 
 }  // extern "C"

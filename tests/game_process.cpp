@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +20,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Set once a wait has run out: from then on no wait of this test process waits any more.
-bool aWaitRanOut = false;
+// Set once a wait has run out or a game has written past the bound: from then on no wait of this
+// test process waits any more.
+bool givenUp = false;
 
 // How long a wait may still take of the patience it was given.
 std::chrono::milliseconds patienceLeft(std::chrono::milliseconds patience) {
-  return aWaitRanOut ? std::chrono::milliseconds(0) : patience;
+  return givenUp ? std::chrono::milliseconds(0) : patience;
+}
+
+// Quotes up to `size` bytes of `text` from `at`, with bytes that do not print as escapes.
+std::string quoted(const std::string& text, std::size_t at, std::size_t size = 60) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (std::size_t i = at; i < text.size() && i < at + size; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  out += '"';
+  if (text.size() > at + size) out += "...";
+  return out;
 }
 
 sigset_t childSignal() {
@@ -62,8 +88,22 @@ Pipe makePipe(int flags) {
   return made;
 }
 
+File temporaryFile() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string path = (folder != nullptr && folder[0] != '\0' ? folder : "/tmp");
+  path += "/stategame-test-XXXXXX";
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    ADD_FAILURE() << "no temporary file in " << path << ": " << std::strerror(errno);
+    return File();
+  }
+  unlink(path.c_str());
+  return File(fdopen(fd, "w+"));
+}
+
 File inputFile(const std::string& input) {
-  File file(std::tmpfile());
+  File file = temporaryFile();
+  if (file == nullptr) return file;
   std::fwrite(input.data(), 1, input.size(), file.get());
   std::fflush(file.get());
   lseek(fileno(file.get()), 0, SEEK_SET);
@@ -75,7 +115,10 @@ std::string readAll(std::FILE* file) {
   std::rewind(file);
   char buffer[4096];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  while (text.size() <= outputBound &&
+         (n = std::fread(buffer, 1, std::min(sizeof buffer, outputBound + 1 - text.size()), file)) >
+             0)
+    text.append(buffer, n);
   return text;
 }
 
@@ -89,13 +132,17 @@ std::string readFrom(int fd, std::string_view until, std::chrono::milliseconds p
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     pollfd p = {fd, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-    if (ready == 0 && patience.count() > 0) aWaitRanOut = true;
+    if (ready == 0 && patience.count() > 0) givenUp = true;
     if (ready <= 0) break;
     char buffer[4096];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
     if (reads != nullptr) reads->emplace_back(buffer, static_cast<std::size_t>(n));
+    if (text.size() > outputBound) {
+      givenUp = true;
+      break;
+    }
   }
   return text;
 }
@@ -158,7 +205,7 @@ bool Game::waitForChange(int& status) {
                               static_cast<long>(left.count() % 1000000000)};
     if (left.count() <= 0 || (sigtimedwait(&child, nullptr, &timeout) < 0 && errno == EAGAIN)) {
       if (waitpid(pid_, &status, WNOHANG | __WALL) != 0) break;
-      aWaitRanOut = true;
+      givenUp = true;
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, __WALL);
       pid_ = -1;
@@ -174,6 +221,15 @@ void recordEnd(int status, GameResult& run) {
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
 }
 
+testing::AssertionResult endedByItself(const GameResult& run) {
+  if (run.timedOut)
+    return testing::AssertionFailure()
+           << "the game was still running " << waitTime.count() << " s after its input ended";
+  if (run.wroteTooMuch)
+    return testing::AssertionFailure() << "the game wrote more than " << outputBound << " bytes";
+  return testing::AssertionSuccess();
+}
+
 GameResult Game::wait() {
   GameResult run;
   int status = 0;
@@ -186,8 +242,9 @@ GameResult Game::wait() {
 }
 
 GameResult runGameOn(int in, const Setting& setting) {
-  const File out(std::tmpfile());
-  const File err(std::tmpfile());
+  const File out = temporaryFile();
+  const File err = temporaryFile();
+  if (out == nullptr || err == nullptr) return {};
   Descriptor outFd;
   Pipe errPipe;
   if (setting.output == Output::devFull)
@@ -202,11 +259,11 @@ GameResult runGameOn(int in, const Setting& setting) {
   Game game = startGame(
       [&] {
         placeStreams(in, gameOut, gameErr);
-        if (setting.roomForOutput) {
-          signal(SIGXFSZ, SIG_IGN);
-          const rlimit limit = {*setting.roomForOutput, *setting.roomForOutput};
-          setrlimit(RLIMIT_FSIZE, &limit);
-        }
+        // One byte past the bound is still written, so that readAll can tell the game went past.
+        const rlim_t room = setting.roomForOutput.value_or(outputBound + 1);
+        if (setting.roomForOutput) signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {room, room};
+        setrlimit(RLIMIT_FSIZE, &limit);
         if (setting.alsoInChild) setting.alsoInChild();
       },
       setting.arguments, setting.runUnder);
@@ -216,6 +273,7 @@ GameResult runGameOn(int in, const Setting& setting) {
     errText = readFrom(errPipe.read.get());
   }
   GameResult run = game.wait();
+  run.wroteTooMuch = run.signal == SIGXFSZ && !setting.roomForOutput;
   run.out = readAll(out.get());
   run.err = setting.roomForOutput ? errText : readAll(err.get());
   run.inputOffset = lseek(in, 0, SEEK_CUR);
@@ -252,8 +310,26 @@ testing::AssertionResult sameBytes(const std::string& text, const std::string& e
   while (at < text.size() && at < expected.size() && text[at] == expected[at]) ++at;
   if (at == text.size() && (startWillDo || at == expected.size()))
     return testing::AssertionSuccess();
-  return testing::AssertionFailure()
-         << "from byte " << at << " of " << text.size() << " it has \"" << text.substr(at, 80)
-         << "\" where " << expected.size() << " bytes of the dialogue have \""
-         << expected.substr(at, 80) << '"';
+  const std::size_t from = at < 20 ? 0 : at - 20;
+  testing::AssertionResult failure = testing::AssertionFailure();
+  if (text.size() > outputBound)
+    failure << "the game wrote more than " << outputBound << " bytes; ";
+  return failure << "they part at byte " << at << ": from byte " << from << ", the " << text.size()
+                 << " bytes written have " << quoted(text, from) << " where the " << expected.size()
+                 << " expected have " << quoted(expected, from);
+}
+
+testing::AssertionResult sameWrites(const std::vector<std::string>& writes,
+                                    const std::vector<std::string>& expected) {
+  for (std::size_t i = 0; i < writes.size() || i < expected.size(); ++i) {
+    if (i == writes.size())
+      return testing::AssertionFailure()
+             << "write " << i << " never came: " << quoted(expected[i], 0);
+    if (i == expected.size())
+      return testing::AssertionFailure()
+             << "write " << i << " is one too many: " << quoted(writes[i], 0);
+    testing::AssertionResult same = sameBytes(writes[i], expected[i]);
+    if (!same) return testing::AssertionFailure() << "write " << i << ": " << same.message();
+  }
+  return testing::AssertionSuccess();
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -64,25 +65,36 @@ struct CloseFile {
 // A C stream that is closed when it goes out of scope.
 using File = std::unique_ptr<std::FILE, CloseFile>;
 
+// The most that the tests read of what a game writes to one stream, far above the longest right
+// answer (a word of a mebibyte, echoed once): a game that writes more has gone wrong, and is
+// stopped there rather than fill the disk or the log.
+inline constexpr std::size_t outputBound = 8 << 20;
+
+// Returns an empty file, open for reading and writing, in TMPDIR (else /tmp); it has no name, so
+// nothing is left behind.
+File temporaryFile();
+
 // Returns a temporary file that holds `input`, its descriptor at the start, for a game to read.
 File inputFile(const std::string& input);
 
-// Returns everything in the file, read from its start.
+// Returns what the file holds from its start, up to one byte more than outputBound.
 std::string readAll(std::FILE* file);
 
 // Reads from fd until what has come ends with `until` (when that is not empty), the writer is gone
-// (a terminal says so with an error), or `patience` has passed since the call: zero takes what is
-// there already. When `reads` is given, each read's bytes are also added to it on their own.
+// (a terminal says so with an error), more than outputBound bytes have come, or `patience` has
+// passed since the call: zero takes what is there already. When `reads` is given, each read's bytes
+// are also added to it on their own. Past the bound, no later wait of the test waits any more.
 std::string readFrom(int fd, std::string_view until = {},
                      std::chrono::milliseconds patience = waitTime,
                      std::vector<std::string>* reads = nullptr);
 
 struct GameResult {
-  std::string out;         // what the game wrote to standard output (Output::file only)
-  std::string err;         // what the game wrote to standard error
-  int exitCode = -1;       // the exit status, or -1 when the game did not exit by itself
-  int signal = 0;          // the signal that ended the game, or 0
-  bool timedOut = false;   // true when the game was killed for running too long
+  std::string out;            // what the game wrote to standard output (Output::file only)
+  std::string err;            // what the game wrote to standard error
+  int exitCode = -1;          // the exit status, or -1 when the game did not exit by itself
+  int signal = 0;             // the signal that ended the game, or 0
+  bool timedOut = false;      // true when the game was killed for running too long
+  bool wroteTooMuch = false;  // true when the game was killed for writing past outputBound
   off_t inputOffset = -1;  // where the game left its input's offset (a file's only), when it ended
 };
 
@@ -123,6 +135,10 @@ void placeStreams(int in, int out, int err);
 // Fills exitCode and signal from a wait status.
 void recordEnd(int status, GameResult& run);
 
+// Passes when the game ended by itself; otherwise says how it was stopped: still running when the
+// test's wait ran out, or killed for writing more than outputBound bytes to a file.
+testing::AssertionResult endedByItself(const GameResult& run);
+
 // Where the game's standard output goes.
 enum class Output {
   file,        // a file that is read back into GameResult::out
@@ -138,7 +154,7 @@ struct Setting {
   std::vector<std::string> runUnder;   // as for startGame
   // When set, room for this many bytes of output: the write that would pass them fails with
   // "File too large", as on a full disk. Standard error then goes to a pipe, which the limit does
-  // not bind.
+  // not bind. Otherwise a write past outputBound kills the game by SIGXFSZ, and sets wroteTooMuch.
   std::optional<rlim_t> roomForOutput;
   std::function<void()> alsoInChild;  // runs in the child once the streams are in place
 };
@@ -155,8 +171,14 @@ GameResult runGame(const std::string& input, const Setting& setting = {});
 std::vector<std::string> writesOnASocket(int onto, int in, int other, int& exitCode);
 
 // Passes when `text` is `expected`, or with `startWillDo` any start of it; otherwise says from
-// which byte they part, and how.
+// which byte they part, quoting a few bytes of each from there, and whether `text` ran past
+// outputBound.
 testing::AssertionResult sameBytes(const std::string& text, const std::string& expected,
                                    bool startWillDo = false);
+
+// Passes when the game made exactly the `expected` writes; otherwise says which write differs
+// first, as sameBytes does.
+testing::AssertionResult sameWrites(const std::vector<std::string>& writes,
+                                    const std::vector<std::string>& expected);
 
 #endif  // STATEGAME_TESTS_GAME_PROCESS_H_

@@ -77,8 +77,8 @@ TEST(GameUnderTest, PlaysTheShortestGame) {
   const std::string why = whyNoGame();
   ASSERT_TRUE(why.empty()) << why;
   const GameResult run = runGame("walk\nlose\n");
-  ASSERT_FALSE(run.timedOut) << "the game did not end within " << waitTime.count() << " s";
-  EXPECT_EQ(run.out, firstTurn + walkTurn + rules::goodbye);
+  ASSERT_TRUE(endedByItself(run));
+  EXPECT_TRUE(sameBytes(run.out, firstTurn + walkTurn + rules::goodbye));
   EXPECT_EQ(run.exitCode, 0);
 }
 
@@ -103,10 +103,10 @@ TEST(GoldenGames, EachWritesExactlyTheExpectedBytes) {
     }
     if (!complete) continue;
     const GameResult run = runGame(readFile(base + ".in"));
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.out, readFile(base + ".out"));
+    ASSERT_TRUE(endedByItself(run));
+    EXPECT_TRUE(sameBytes(run.out, readFile(base + ".out")));
     EXPECT_EQ(std::to_string(run.exitCode) + "\n", readFile(base + ".status"));
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(sameBytes(run.err, ""));
   }
 }
 
@@ -128,7 +128,7 @@ TEST(SeekableInput, IsLeftJustAfterTheWordLose) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 40));
     const GameResult run = runGame(c.input);
-    ASSERT_FALSE(run.timedOut);
+    ASSERT_TRUE(endedByItself(run));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.inputOffset, static_cast<off_t>(c.input.size() - c.rest.size()));
   }
@@ -145,10 +145,10 @@ TEST(Arguments, AreRefusedWithTheUsage) {
     Setting setting;
     setting.arguments = arguments;
     const GameResult run = runGame("walk\nlose\n", setting);
-    ASSERT_FALSE(run.timedOut);
+    ASSERT_TRUE(endedByItself(run));
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "usage: stategame\n");
+    EXPECT_TRUE(sameBytes(run.out, ""));
+    EXPECT_TRUE(sameBytes(run.err, "usage: stategame\n"));
     EXPECT_EQ(run.inputOffset, 0) << "the input was read";
   }
 }
@@ -165,10 +165,10 @@ TEST(FailedInput, IsReportedWithItsCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cause);
     const GameResult run = runGameOn(c.in);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.out, firstTurn + "\n");
+    ASSERT_TRUE(endedByItself(run));
+    EXPECT_TRUE(sameBytes(run.out, firstTurn + "\n"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, readFailure + c.cause + "\n");
+    EXPECT_TRUE(sameBytes(run.err, readFailure + c.cause + "\n"));
   }
 }
 
@@ -182,10 +182,10 @@ TEST(FailedInput, WordCutShortIsNotPlayed) {
     ASSERT_GE(in.read.get(), 0);
     ASSERT_TRUE(sent(in.write.get(), input));
     const GameResult run = runGameOn(in.read.get());
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.out, firstTurn + walkTurn + "\n");
+    ASSERT_TRUE(endedByItself(run));
+    EXPECT_TRUE(sameBytes(run.out, firstTurn + walkTurn + "\n"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, readFailure + "Resource temporarily unavailable\n");
+    EXPECT_TRUE(sameBytes(run.err, readFailure + "Resource temporarily unavailable\n"));
   }
 }
 
@@ -200,45 +200,61 @@ TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
     setrlimit(RLIMIT_AS, &limit);
   };
   const GameResult run = runGameOn(zeros.get(), setting);
-  EXPECT_EQ(run.out, firstTurn + "\n");
+  EXPECT_TRUE(sameBytes(run.out, firstTurn + "\n"));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, readFailure + "Cannot allocate memory\n");
+  EXPECT_TRUE(sameBytes(run.err, readFailure + "Cannot allocate memory\n"));
 }
 
-// Plays `input` with the library FAILING_ALLOCATION preloaded, so that the game's allocation
-// number `failing` (from 1, from the start of main on) fails; 0 fails none. `counted` gets how
-// many allocations the library counted, the failed one included, or 0 when it said nothing.
-GameResult runGameFailingAllocation(const std::string& input, unsigned long failing,
-                                    unsigned long& counted) {
-  char countPath[] = "/tmp/stategame-allocations-XXXXXX";
-  const Descriptor countFile(mkstemp(countPath));
-  EXPECT_GE(countFile.get(), 0) << std::strerror(errno);
-  Setting setting;
+// How one game is to run out of memory: its allocation number `failing` (from 1, from the start of
+// the process) fails, and with `forGood` every one after it too; 0 fails none.
+struct Shortage {
+  unsigned long failing = 0;
+  bool forGood = false;
+};
+
+// Plays `input` with the library FAILING_ALLOCATION preloaded to bring about the shortage, in the
+// setting given. `counted` gets how many allocations the library counted, the failed one included,
+// or 0 when it said nothing.
+GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, unsigned long& counted,
+                                Setting setting = {}) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string countPath = (folder != nullptr && folder[0] != '\0' ? folder : "/tmp");
+  countPath += "/stategame-allocations-XXXXXX";
+  const Descriptor countFile(mkostemp(countPath.data(), O_CLOEXEC));
+  EXPECT_GE(countFile.get(), 0) << countPath << ": " << std::strerror(errno);
   setting.alsoInChild = [&] {
-    // Ahead of whatever is preloaded already (another allocator, libfaketime), so that it sees
-    // every allocation and hands it on to that.
+    // The loader splits LD_PRELOAD at blanks and colons, which the libraries' paths may hold; the
+    // path of a descriptor open on one holds neither. FAILING_ALLOCATION comes ahead of whatever is
+    // preloaded already (another allocator, libfaketime), so that it sees every allocation and
+    // hands it on, and OTHERS_STARTING after it.
+    const auto opened = [](const char* path) {
+      return "/proc/self/fd/" + std::to_string(open(path, O_RDONLY));
+    };
     const char* preloaded = std::getenv("LD_PRELOAD");
     setenv("LD_PRELOAD",
-           (std::string(FAILING_ALLOCATION) +
-            (preloaded != nullptr ? std::string(" ") + preloaded : ""))
+           (opened(FAILING_ALLOCATION) + " " + (preloaded != nullptr ? preloaded : "") + " " +
+            opened(OTHERS_STARTING))
                .c_str(),
            1);
-    setenv("STATEGAME_FAIL_ALLOCATION", std::to_string(failing).c_str(), 1);
-    setenv("STATEGAME_ALLOCATION_COUNT", countPath, 1);
+    setenv("STATEGAME_FAIL_ALLOCATION", std::to_string(shortage.failing).c_str(), 1);
+    setenv("STATEGAME_FAIL_FOR_GOOD", shortage.forGood ? "1" : "0", 1);
+    setenv("STATEGAME_ALLOCATION_COUNT", countPath.c_str(), 1);
   };
   const GameResult run = runGame(input, setting);
   const File count(fdopen(dup(countFile.get()), "r"));
   counted = 0;
   if (count == nullptr || std::fscanf(count.get(), "%lu", &counted) != 1) counted = 0;
-  unlink(countPath);
+  unlink(countPath.c_str());
   return run;
 }
 
-// Memory may run out at any allocation the game makes: before the first turn, while a word is
-// read, while it is looked up. Each of them fails in turn, in a game with a word of a mebibyte,
-// and wherever it fails the game either plays on to the right end or stops there: what it wrote is
-// the start of the dialogue, the prompt line closed if one was open, with status 1 and one line
-// that says what ran out of memory. It never aborts.
+// Memory may run out at any allocation the game's process makes, from the libraries' start-up on:
+// before the first turn, while a word is read, while it is looked up. Each of them fails in turn,
+// alone and then from there on for good, in a game with a word of a mebibyte, and wherever memory
+// runs out the game either plays on to the right end or stops there: what it wrote is the start of
+// the dialogue, the prompt line closed if one was open, with status 1 and one line that says what
+// ran out of memory. It never aborts. Where the prompt line was open, the game is played again
+// with no room for the line end that closes it: then the write's failure is the one named.
 TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
   const std::string word(1 << 20, 'A');
   const std::string input = "walk\n" + word + "\nlose\n";
@@ -250,40 +266,54 @@ TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
   const std::string inTheLookup = "stategame: cannot look up the word" + outOfMemory;
 
   unsigned long allocations = 0;
-  const GameResult whole = runGameFailingAllocation(input, 0, allocations);
-  ASSERT_EQ(whole.exitCode, 0) << whole.err;
-  ASSERT_EQ(whole.out, dialogue);
+  const GameResult whole = runGameShortOfMemory(input, {}, allocations);
+  ASSERT_EQ(whole.exitCode, 0) << whole.err.substr(0, 200);
+  ASSERT_TRUE(sameBytes(whole.out, dialogue));
   ASSERT_GT(allocations, 0u) << "the preloaded library counted nothing";
 
-  std::map<std::string, int> endings;
-  for (unsigned long failing = 1; failing <= allocations; ++failing) {
-    SCOPED_TRACE("allocation " + std::to_string(failing) + " of " + std::to_string(allocations));
-    unsigned long counted = 0;
-    const GameResult run = runGameFailingAllocation(input, failing, counted);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.signal, 0) << run.err;
-    EXPECT_GE(counted, failing) << "the allocation to fail never came";
-    if (run.exitCode == 0) {
-      EXPECT_EQ(run.out, dialogue);
-      EXPECT_EQ(run.err, "");
-      continue;
-    }
-    EXPECT_EQ(run.exitCode, 1);
-    if (run.err == atStart) {
-      EXPECT_EQ(run.out, "");
-    } else {
-      EXPECT_TRUE(run.err == inTheRead || run.err == inTheLookup) << run.err;
+  for (const bool forGood : {false, true}) {
+    std::map<std::string, int> endings;
+    for (unsigned long failing = 1; failing <= allocations; ++failing) {
+      SCOPED_TRACE("allocation " + std::to_string(failing) + " of " + std::to_string(allocations) +
+                   (forGood ? " failing for good" : " failing alone"));
+      unsigned long counted = 0;
+      const GameResult run = runGameShortOfMemory(input, {failing, forGood}, counted);
+      ASSERT_TRUE(endedByItself(run));
+      ASSERT_EQ(run.signal, 0) << run.err.substr(0, 200);
+      EXPECT_GE(counted, failing) << "the allocation to fail never came";
+      if (run.exitCode == 0) {
+        EXPECT_TRUE(sameBytes(run.out, dialogue));
+        EXPECT_TRUE(sameBytes(run.err, ""));
+        continue;
+      }
+      EXPECT_EQ(run.exitCode, 1);
+      ++endings[run.err];
+      if (run.err == atStart) {
+        EXPECT_TRUE(sameBytes(run.out, ""));
+        continue;
+      }
+      ASSERT_TRUE(run.err == inTheRead || run.err == inTheLookup) << run.err.substr(0, 200);
       const std::string closed = rules::prompt + "\n";
       ASSERT_GE(run.out.size(), closed.size());
       EXPECT_EQ(run.out.substr(run.out.size() - closed.size()), closed);
-      EXPECT_TRUE(sameBytes(run.out.substr(0, run.out.size() - 1), dialogue, true));
+      const std::string open = run.out.substr(0, run.out.size() - 1);
+      EXPECT_TRUE(sameBytes(open, dialogue, true));
+
+      Setting noRoomToClose;
+      noRoomToClose.roomForOutput = open.size();
+      const GameResult again =
+          runGameShortOfMemory(input, {failing, forGood}, counted, noRoomToClose);
+      ASSERT_TRUE(endedByItself(again));
+      EXPECT_EQ(again.exitCode, 1);
+      EXPECT_TRUE(sameBytes(again.out, open));
+      EXPECT_TRUE(sameBytes(again.err, writeFailure + "File too large\n"));
     }
-    ++endings[run.err];
+    // Each place where memory can run out was reached, so that none passes by being missed.
+    SCOPED_TRACE(forGood ? "failing for good" : "failing alone");
+    EXPECT_GT(endings[atStart], 0);
+    EXPECT_GT(endings[inTheRead], 0);
+    EXPECT_GT(endings[inTheLookup], 0);
   }
-  // Each place where memory can run out was reached, so that none passes by being missed.
-  EXPECT_GT(endings[atStart], 0);
-  EXPECT_GT(endings[inTheRead], 0);
-  EXPECT_GT(endings[inTheLookup], 0);
 }
 
 TEST(FailedOutput, IsReportedWithItsCause) {
@@ -297,9 +327,9 @@ TEST(FailedOutput, IsReportedWithItsCause) {
     Setting setting;
     setting.output = c.output;
     const GameResult run = runGame("walk\nlose\n", setting);
-    ASSERT_FALSE(run.timedOut);
+    ASSERT_TRUE(endedByItself(run));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, writeFailure + c.cause + "\n");
+    EXPECT_TRUE(sameBytes(run.err, writeFailure + c.cause + "\n"));
   }
 }
 
@@ -310,8 +340,8 @@ TEST(FailedOutput, GoodbyeThatCannotBeWrittenFails) {
   setting.roomForOutput = beforeGoodbye.size();
   const GameResult run = runGame("walk\nlose\n", setting);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, beforeGoodbye);
-  EXPECT_EQ(run.err, writeFailure + "File too large\n");
+  EXPECT_TRUE(sameBytes(run.out, beforeGoodbye));
+  EXPECT_TRUE(sameBytes(run.err, writeFailure + "File too large\n"));
 }
 
 // Wherever the room for output ends, in a message or between two, the reader gets the dialogue up
@@ -350,10 +380,10 @@ TEST(FailedOutput, CutsTheDialogueWhereverTheRoomEnds) {
       // stdbuf preloads a library, which AddressSanitizer would refuse to start under.
       setting.alsoInChild = [] { addSanitizerOption("verify_asan_link_order=0"); };
       const GameResult run = runGame("run\nwlak\nwalk\nlose\n", setting);
-      ASSERT_FALSE(run.timedOut);
-      EXPECT_EQ(run.out, dialogue.substr(0, room));
+      ASSERT_TRUE(endedByItself(run));
+      EXPECT_TRUE(sameBytes(run.out, dialogue.substr(0, room)));
       EXPECT_EQ(run.exitCode, 1);
-      EXPECT_EQ(run.err, writeFailure + "File too large\n");
+      EXPECT_TRUE(sameBytes(run.err, writeFailure + "File too large\n"));
     }
   }
 }
@@ -367,7 +397,7 @@ TEST(FailedOutput, LeavesTheInputUnread) {
     Setting setting;
     setting.roomForOutput = room;
     const GameResult run = runGame("walk\nlose\n", setting);
-    ASSERT_FALSE(run.timedOut);
+    ASSERT_TRUE(endedByItself(run));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.inputOffset, 0) << "the input was read";
   }
@@ -383,10 +413,10 @@ TEST(FailedOutput, IsNamedWhenTheReadFailsToo) {
     Setting setting;
     setting.roomForOutput = room.size();
     const GameResult run = runGameOn(folder.get(), setting);
-    ASSERT_FALSE(run.timedOut);
+    ASSERT_TRUE(endedByItself(run));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, room);
-    EXPECT_EQ(run.err, writeFailure + "File too large\n");
+    EXPECT_TRUE(sameBytes(run.out, room));
+    EXPECT_TRUE(sameBytes(run.err, writeFailure + "File too large\n"));
   }
 }
 
@@ -406,7 +436,7 @@ class FailureLine : public testing::Test {
   const Descriptor folder = openFolder();
   const Descriptor full{open("/dev/full", O_WRONLY | O_CLOEXEC)};
   const File in = inputFile("walk\nlose\n");
-  const File out{std::tmpfile()};
+  const File out{temporaryFile()};
 };
 
 // A failure line reaches standard error in one write, so that another program writing there cannot
@@ -415,7 +445,7 @@ TEST_F(FailureLine, IsOneWrite) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.line);
     int exitCode = -1;
-    EXPECT_EQ(writesOnASocket(2, c.in, c.out, exitCode), std::vector<std::string>{c.line});
+    EXPECT_TRUE(sameWrites(writesOnASocket(2, c.in, c.out, exitCode), {c.line}));
     EXPECT_EQ(exitCode, 1);
   }
 }
@@ -492,7 +522,7 @@ TEST_F(FailureLine, IsTriedOnceWhenStandardErrorRefusesIt) {
     SCOPED_TRACE(c.line);
     const TracedRun traced = traceGame([&] { placeStreams(c.in, c.out, full.get()); });
     ASSERT_EQ(traced.cannotTrace, "") << "cannot trace the game";
-    ASSERT_FALSE(traced.run.timedOut);
+    ASSERT_TRUE(endedByItself(traced.run));
     EXPECT_EQ(traced.run.exitCode, 1);
     EXPECT_EQ(traced.writesToError, 1);
   }
@@ -510,7 +540,7 @@ TracedRun runGameOnAFlakyPipe(int in) {
     traced.cannotTrace = std::string("no pipe of four pages: ") + std::strerror(errno);
     return traced;
   }
-  const File err(std::tmpfile());
+  const File err(temporaryFile());
   std::string got;
   TracedRun traced =
       traceGame([&] { placeStreams(in, out.write.get(), fileno(err.get())); },
@@ -532,7 +562,7 @@ TEST(FailedOutput, NothingIsWrittenAfterAWriteFails) {
   // too, and the checks below would hold whatever the game did.
   ASSERT_EQ(traced.cannotTrace, "") << "cannot trace the game";
   const GameResult& run = traced.run;
-  ASSERT_FALSE(run.timedOut);
+  ASSERT_TRUE(endedByItself(run));
   ASSERT_GT(traced.failedCalls, 0) << "none of the game's system calls failed";
   const std::string dialogue =
       firstTurn + rules::noSuchState(longWord) + firstTurn + walkTurn + rules::goodbye;
@@ -540,7 +570,7 @@ TEST(FailedOutput, NothingIsWrittenAfterAWriteFails) {
   EXPECT_LT(run.out.size(), (firstTurn + rules::noSuchState(longWord)).size());
   EXPECT_TRUE(sameBytes(run.out, dialogue, true));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, writeFailure + "Resource temporarily unavailable\n");
+  EXPECT_TRUE(sameBytes(run.err, writeFailure + "Resource temporarily unavailable\n"));
 }
 
 TEST(FailedOutput, ReaderThatWentAwayEndsTheGameLikeAnyConsoleProgram) {
@@ -548,7 +578,7 @@ TEST(FailedOutput, ReaderThatWentAwayEndsTheGameLikeAnyConsoleProgram) {
   setting.output = Output::brokenPipe;
   const GameResult run = runGame("walk\nlose\n", setting);
   EXPECT_EQ(run.signal, SIGPIPE);
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(sameBytes(run.err, ""));
 }
 
 // A script that waits for each prompt before it answers would hang if a prompt stayed in the
@@ -563,11 +593,11 @@ TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
   in.read = Descriptor();
   out.write = Descriptor();
 
-  EXPECT_EQ(readFrom(out.read.get(), firstTurn), firstTurn);
+  EXPECT_TRUE(sameBytes(readFrom(out.read.get(), firstTurn), firstTurn));
   EXPECT_TRUE(sent(in.write.get(), "walk\n"));
-  EXPECT_EQ(readFrom(out.read.get(), walkTurn), walkTurn);
+  EXPECT_TRUE(sameBytes(readFrom(out.read.get(), walkTurn), walkTurn));
   EXPECT_TRUE(sent(in.write.get(), "lose\n"));
-  EXPECT_EQ(readFrom(out.read.get()), rules::goodbye);
+  EXPECT_TRUE(sameBytes(readFrom(out.read.get()), rules::goodbye));
   EXPECT_EQ(game.wait().exitCode, 0);
 }
 
@@ -586,7 +616,7 @@ TEST(ThroughASocket, EachMessageIsAWriteOfItsOwn) {
       idle,          rules::prompt,  rules::stateLine("walk"),
       rules::prompt, rules::goodbye,
   };
-  EXPECT_EQ(writes, expected);
+  EXPECT_TRUE(sameWrites(writes, expected));
 }
 
 // Starts the game on a new pseudo-terminal with the usual settings (echo, CR LF line ends);
@@ -613,13 +643,13 @@ TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
 
   const std::string idle =
       "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
-  EXPECT_EQ(readFrom(master.get(), idle), idle);
+  EXPECT_TRUE(sameBytes(readFrom(master.get(), idle), idle));
   EXPECT_TRUE(sent(master.get(), "walk\n"));
   const std::string walk =
       "walk\r\nYou are in the walk state....\r\n\r\nWhat state would you like to go to? ";
-  EXPECT_EQ(readFrom(master.get(), walk), walk);
+  EXPECT_TRUE(sameBytes(readFrom(master.get(), walk), walk));
   EXPECT_TRUE(sent(master.get(), "\x04"));
-  EXPECT_EQ(readFrom(master.get()), "\r\n");
+  EXPECT_TRUE(sameBytes(readFrom(master.get()), "\r\n"));
 
   master = Descriptor();
   EXPECT_EQ(game.wait().exitCode, 1);
@@ -628,7 +658,7 @@ TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
 // A terminal that hangs up while the game ignores SIGHUP (as under nohup) fails every write after
 // it, and the game says so rather than end as if its input had merely ended.
 TEST(AtATerminal, HangingUpFailsTheNextWrite) {
-  const File err(std::tmpfile());
+  const File err(temporaryFile());
   Descriptor master;
   Game game = startGameAtATerminal(master, [&] {
     dup2(fileno(err.get()), 2);
@@ -637,10 +667,10 @@ TEST(AtATerminal, HangingUpFailsTheNextWrite) {
   ASSERT_TRUE(game.started());
   const std::string idle =
       "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
-  EXPECT_EQ(readFrom(master.get(), idle), idle);
+  EXPECT_TRUE(sameBytes(readFrom(master.get(), idle), idle));
   master = Descriptor();
   EXPECT_EQ(game.wait().exitCode, 1);
-  EXPECT_EQ(readAll(err.get()), writeFailure + "Input/output error\n");
+  EXPECT_TRUE(sameBytes(readAll(err.get()), writeFailure + "Input/output error\n"));
 }
 
 // Plays a game as shown in a document, word by word at a terminal, and checks that the player sees
@@ -662,7 +692,8 @@ void expectPlayedAsShown(const std::string& shownGame) {
     if (shown.size() < prompt.size() ||
         shown.compare(shown.size() - prompt.size(), prompt.size(), prompt) != 0 ||
         !sent(master.get(), word + "\n")) {
-      ADD_FAILURE() << "the game did not take \"" << word << "\" after:\n" << screen;
+      ADD_FAILURE() << "the game did not take \"" << word << "\" after:\n"
+                    << screen.substr(screen.size() > 400 ? screen.size() - 400 : 0);
       break;
     }
   }
@@ -674,7 +705,7 @@ void expectPlayedAsShown(const std::string& shownGame) {
   for (char c : screen) {
     if (c != '\r') shown += c;
   }
-  EXPECT_EQ(shown, shownGame);
+  EXPECT_TRUE(sameBytes(shown, shownGame));
 }
 
 TEST(AtATerminal, ReadmeSampleGameIsWhatThePlayerSees) {

@@ -71,9 +71,9 @@ std::string randomInput(std::mt19937& rng) {
 // turn, then nothing or one of the two refusals echoing the word; "Game Over... goodbye" last and
 // only with status 0; a closing line end only with status 1.
 testing::AssertionResult followsTheDialogue(const std::string& input, const GameResult& run) {
-  if (run.timedOut) return testing::AssertionFailure() << "did not end within the time limit";
-  if (!run.err.empty())
-    return testing::AssertionFailure() << "wrote to standard error:\n" << run.err;
+  if (testing::AssertionResult ended = endedByItself(run); !ended) return ended;
+  if (testing::AssertionResult quiet = sameBytes(run.err, ""); !quiet)
+    return testing::AssertionFailure() << "standard error: " << quiet.message();
   const std::vector<std::string> words = wordsOf(input);
   std::string expected;
   int current = 0;
