@@ -38,9 +38,11 @@ const char* countPath = nullptr;
 }  // namespace
 
 // Set when the start-up of the other preloaded libraries begins, and cleared when this library's
-// own begins, which comes after theirs, as it is preloaded ahead of them.
+// own begins, which comes after theirs, as it is preloaded ahead of them. Volatile, so that the
+// compiler does not fold the constructor that clears it into its initial value: another library
+// writes it in between.
 extern "C" {
-bool stategameOthersStarting = false;
+volatile bool stategameOthersStarting = false;
 }
 
 namespace {

@@ -2,7 +2,7 @@
 // loader starts preloaded libraries from the last to the first, once the program's own libraries
 // have started, so this one starts just before the others do, and says so to failing_allocation,
 // which then leaves their allocations uncounted until its own start-up.
-extern "C" bool stategameOthersStarting;
+extern "C" volatile bool stategameOthersStarting;
 
 namespace {
 
