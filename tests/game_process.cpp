@@ -88,10 +88,13 @@ Pipe makePipe(int flags) {
   return made;
 }
 
-File temporaryFile() {
+std::string temporaryFolder() {
   const char* folder = std::getenv("TMPDIR");
-  std::string path = (folder != nullptr && folder[0] != '\0' ? folder : "/tmp");
-  path += "/stategame-test-XXXXXX";
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
+File temporaryFile() {
+  std::string path = temporaryFolder() + "/stategame-test-XXXXXX";
   const int fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) {
     ADD_FAILURE() << "no temporary file in " << path << ": " << std::strerror(errno);

@@ -70,7 +70,10 @@ using File = std::unique_ptr<std::FILE, CloseFile>;
 // stopped there rather than fill the disk or the log.
 inline constexpr std::size_t outputBound = 8 << 20;
 
-// Returns an empty file, open for reading and writing, in TMPDIR (else /tmp); it has no name, so
+// Returns the folder for the files that the tests make: TMPDIR when it is set, else /tmp.
+std::string temporaryFolder();
+
+// Returns an empty file, open for reading and writing, in temporaryFolder(); it has no name, so
 // nothing is left behind.
 File temporaryFile();
 

@@ -2,10 +2,10 @@
 // writes and how it ends: the shortest game, which every other process test requires, every game
 // in tests/games/, arguments, the offset left in a file of moves, failed input (a descriptor not
 // open for reading, a directory, a word cut short, a word that outgrows memory), every allocation
-// failing in turn, failed output (a full device, a descriptor not open for writing, a write cut
-// short at any point, line-buffered or not, a write that goes through in part, a terminal that
-// hangs up), the failure line (one write, tried once), pipes, a socket and a pseudo-terminal, where
-// the README's sample game and the manual's example are played.
+// failing in turn, alone and for good, failed output (a full device, a descriptor not open for
+// writing, a write cut short at any point, line-buffered or not, a write that goes through in part,
+// a terminal that hangs up), the failure line (one write, tried once), pipes, a socket and a
+// pseudo-terminal, where the README's sample game and the manual's example are played.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -217,9 +217,7 @@ struct Shortage {
 // or 0 when it said nothing.
 GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, unsigned long& counted,
                                 Setting setting = {}) {
-  const char* folder = std::getenv("TMPDIR");
-  std::string countPath = (folder != nullptr && folder[0] != '\0' ? folder : "/tmp");
-  countPath += "/stategame-allocations-XXXXXX";
+  std::string countPath = temporaryFolder() + "/stategame-allocations-XXXXXX";
   const Descriptor countFile(mkostemp(countPath.data(), O_CLOEXEC));
   EXPECT_GE(countFile.get(), 0) << countPath << ": " << std::strerror(errno);
   setting.alsoInChild = [&] {
