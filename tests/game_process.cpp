@@ -29,8 +29,16 @@ std::chrono::milliseconds patienceLeft(std::chrono::milliseconds patience) {
   return givenUp ? std::chrono::milliseconds(0) : patience;
 }
 
-// Quotes up to `size` bytes of `text` from `at`, with bytes that do not print as escapes.
-std::string quoted(const std::string& text, std::size_t at, std::size_t size = 60) {
+sigset_t childSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGCHLD);
+  return set;
+}
+
+}  // namespace
+
+std::string quoted(const std::string& text, std::size_t at, std::size_t size) {
   static const char hex[] = "0123456789abcdef";
   std::string out = "\"";
   for (std::size_t i = at; i < text.size() && i < at + size; ++i) {
@@ -52,15 +60,6 @@ std::string quoted(const std::string& text, std::size_t at, std::size_t size = 6
   if (text.size() > at + size) out += "...";
   return out;
 }
-
-sigset_t childSignal() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGCHLD);
-  return set;
-}
-
-}  // namespace
 
 const std::string& gameUnderTest() {
   static const std::string path = [] {

@@ -173,6 +173,10 @@ GameResult runGame(const std::string& input, const Setting& setting = {});
 // each write that the game made on the socket, in order; `exitCode` gets the game's exit status.
 std::vector<std::string> writesOnASocket(int onto, int in, int other, int& exitCode);
 
+// Returns up to `size` bytes of `text` from `at`, in double quotes, with quotes, backslashes, line
+// ends and bytes that do not print as escapes, and "..." after when the text goes on.
+std::string quoted(const std::string& text, std::size_t at, std::size_t size = 60);
+
 // Passes when `text` is `expected`, or with `startWillDo` any start of it; otherwise says from
 // which byte they part, quoting a few bytes of each from there, and whether `text` ran past
 // outputBound.

@@ -106,24 +106,6 @@ testing::AssertionResult followsTheDialogue(const std::string& input, const Game
   return sameBytes(run.out, expected);
 }
 
-std::string escaped(const std::string& text) {
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text.substr(0, 2000)) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  if (text.size() > 2000) out += "... (" + std::to_string(text.size()) + " bytes in all)";
-  return out;
-}
-
 TEST(RandomInput, EveryRunEndsCleanlyAndFollowsTheDialogue) {
   // STATEGAME_SEED=N replays the runs of another seed.
   const char* seedText = std::getenv("STATEGAME_SEED");
@@ -139,7 +121,8 @@ TEST(RandomInput, EveryRunEndsCleanlyAndFollowsTheDialogue) {
     // The first failing run says all there is to say, and a game that hangs would make each of
     // the others wait out its time.
     ASSERT_TRUE(followsTheDialogue(input, run))
-        << "seed " << seed << ", run " << i << ", input \"" << escaped(input) << '"';
+        << "seed " << seed << ", run " << i << ", input of " << input.size()
+        << " bytes: " << quoted(input, 0, 2000);
     (run.exitCode == 0 ? finished : unfinished)++;
   }
   // Both endings must have been exercised for the runs to mean much.
