@@ -6,7 +6,7 @@
 // standard library makes it fail. With STATEGAME_ALLOCATION_COUNT=PATH it writes to PATH how many
 // calls it counted, the failed one included (when that one fails, or else at exit), so that a test
 // can tell how many there are to fail and that the chosen one came. Counting starts with the first
-// call made once the process has its environment, before any library's start-up code has run, and
+// call made once the process has its environment, the libraries' own start-up included, and
 // leaves out the calls of other preloaded libraries' start-up (libfaketime's, say), which are not
 // the game's: others_starting.cpp, preloaded last, marks where that begins. The memory itself
 // comes from whichever allocator is next in line.
@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 extern char** environ;
 
