@@ -157,7 +157,7 @@ Game::~Game() {
 }
 
 Game startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& runUnder) {
+               const std::vector<std::string>& runUnder, const std::string& program) {
   // SIGCHLD stays pending for waitForChange, which waits for it rather than polling.
   static const bool signalsSet = [] {
     signal(SIGPIPE, SIG_IGN);
@@ -167,7 +167,7 @@ Game startGame(const std::function<void()>& setUp, const std::vector<std::string
   static_cast<void>(signalsSet);
 
   std::vector<std::string> words = runUnder;
-  words.push_back(gameUnderTest());
+  words.push_back(program.empty() ? gameUnderTest() : program);
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -224,11 +224,40 @@ void recordEnd(int status, GameResult& run) {
 }
 
 testing::AssertionResult endedByItself(const GameResult& run) {
-  if (run.timedOut)
+  testing::AssertionResult failure = testing::AssertionFailure();
+  if (run.timedOut) {
+    failure << "the game was still running when the test had waited " << waitTime.count()
+            << " s for it";
+  } else if (run.wroteTooMuch) {
+    failure << "the game wrote more than " << outputBound << " bytes";
+  } else {
+    return testing::AssertionSuccess();
+  }
+  if (run.out.empty()) return failure << ", and nothing to a file on its standard output";
+  const std::size_t from = run.out.size() > 60 ? run.out.size() - 60 : 0;
+  return failure << "; the last of the " << run.out.size()
+                 << " bytes it wrote to its standard output: " << (from > 0 ? "..." : "")
+                 << quoted(run.out, from);
+}
+
+testing::AssertionResult exitedWith(const GameResult& run, int status) {
+  if (testing::AssertionResult ended = endedByItself(run); !ended) return ended;
+  if (run.signal != 0)
     return testing::AssertionFailure()
-           << "the game was still running " << waitTime.count() << " s after its input ended";
-  if (run.wroteTooMuch)
-    return testing::AssertionFailure() << "the game wrote more than " << outputBound << " bytes";
+           << "the game was killed by signal " << run.signal << " (" << strsignal(run.signal)
+           << ") where status " << status << " was due";
+  if (run.exitCode != status)
+    return testing::AssertionFailure()
+           << "the game exited with status " << run.exitCode << " where " << status << " was due";
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult killedBy(const GameResult& run, int signal) {
+  if (testing::AssertionResult ended = endedByItself(run); !ended) return ended;
+  if (run.signal != signal)
+    return testing::AssertionFailure()
+           << "the game ended with status " << run.exitCode << " and signal " << run.signal
+           << " where signal " << signal << " (" << strsignal(signal) << ") was due";
   return testing::AssertionSuccess();
 }
 
@@ -268,7 +297,7 @@ GameResult runGameOn(int in, const Setting& setting) {
         setrlimit(RLIMIT_FSIZE, &limit);
         if (setting.alsoInChild) setting.alsoInChild();
       },
-      setting.arguments, setting.runUnder);
+      setting.arguments, setting.runUnder, setting.program);
   std::string errText;
   if (setting.roomForOutput) {
     errPipe.write = Descriptor();
@@ -287,7 +316,7 @@ GameResult runGame(const std::string& input, const Setting& setting) {
   return runGameOn(fileno(in.get()), setting);
 }
 
-std::vector<std::string> writesOnASocket(int onto, int in, int other, int& exitCode) {
+std::vector<std::string> writesOnASocket(int onto, int in, int other, GameResult& run) {
   std::vector<std::string> writes;
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -302,7 +331,7 @@ std::vector<std::string> writesOnASocket(int onto, int in, int other, int& exitC
   });
   theirs = Descriptor();
   readFrom(ours.get(), {}, waitTime, &writes);
-  exitCode = game.wait().exitCode;
+  run = game.wait();
   return writes;
 }
 

@@ -129,8 +129,9 @@ class Game {
 // to start with (a resource limit, a terminal). The game starts with no signal blocked and SIGPIPE
 // at its default, as from a shell; the test program ignores SIGPIPE, so that a game that went away
 // fails the test that writes to it instead of killing it.
+// `program`, when not empty, is run in place of the game under test.
 Game startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments = {},
-               const std::vector<std::string>& runUnder = {});
+               const std::vector<std::string>& runUnder = {}, const std::string& program = {});
 
 // For setUp: puts the descriptors on standard input, output and error.
 void placeStreams(int in, int out, int err);
@@ -139,8 +140,16 @@ void placeStreams(int in, int out, int err);
 void recordEnd(int status, GameResult& run);
 
 // Passes when the game ended by itself; otherwise says how it was stopped: still running when the
-// test's wait ran out, or killed for writing more than outputBound bytes to a file.
+// test's wait ran out, or killed for writing more than outputBound bytes to a file, quoting the
+// last bytes of what it wrote.
 testing::AssertionResult endedByItself(const GameResult& run);
+
+// Passes when the game exited by itself with `status`; otherwise says how it ended instead, as
+// endedByItself does, or with which status or signal.
+testing::AssertionResult exitedWith(const GameResult& run, int status);
+
+// Passes when the game was ended by `signal`; otherwise says how it ended instead.
+testing::AssertionResult killedBy(const GameResult& run, int signal);
 
 // Where the game's standard output goes.
 enum class Output {
@@ -155,6 +164,7 @@ struct Setting {
   Output output = Output::file;
   std::vector<std::string> arguments;  // after the program's name
   std::vector<std::string> runUnder;   // as for startGame
+  std::string program;                 // run in place of the game under test, when not empty
   // When set, room for this many bytes of output: the write that would pass them fails with
   // "File too large", as on a full disk. Standard error then goes to a pipe, which the limit does
   // not bind. Otherwise a write past outputBound kills the game by SIGXFSZ, and sets wroteTooMuch.
@@ -170,8 +180,8 @@ GameResult runGame(const std::string& input, const Setting& setting = {});
 
 // Plays one game with one end of a socket that keeps the bounds of each write as its descriptor
 // `onto` (1 or 2), `in` as its standard input and `other` as the other of the two, and returns
-// each write that the game made on the socket, in order; `exitCode` gets the game's exit status.
-std::vector<std::string> writesOnASocket(int onto, int in, int other, int& exitCode);
+// each write that the game made on the socket, in order; `run` gets how the game ended.
+std::vector<std::string> writesOnASocket(int onto, int in, int other, GameResult& run);
 
 // Returns up to `size` bytes of `text` from `at`, in double quotes, with quotes, backslashes, line
 // ends and bytes that do not print as escapes, and "..." after when the text goes on.

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rules {
 
@@ -67,6 +69,109 @@ inline std::string moveRefused(std::string_view from, std::string_view word) {
          std::string(word) + "... please try again\n";
 }
 inline const std::string goodbye = "Game Over... goodbye\n";
+
+// The words of an input, as the game's formatted read takes them.
+inline std::vector<std::string> wordsOf(std::string_view input) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : input) {
+    if (!isSpace(c)) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// A whole game as the rules play it: each message that the game writes, in order, and its exit
+// status.
+struct Game {
+  std::vector<std::string> messages;
+  int status = 1;
+
+  // Everything written to standard output.
+  std::string out() const {
+    std::string text;
+    for (const std::string& message : messages) text += message;
+    return text;
+  }
+};
+
+// Plays `words`, one a turn, from "idle": the game is over at "lose"; when the words run out
+// first, the open prompt line is closed and the status is 1.
+inline Game play(const std::vector<std::string>& words) {
+  Game game;
+  int current = 0;
+  for (std::size_t turn = 0;; ++turn) {
+    if (names[current] == std::string_view("lose")) {
+      game.messages.push_back(goodbye);
+      game.status = 0;
+      return game;
+    }
+    game.messages.push_back(stateLine(names[current]));
+    game.messages.push_back(prompt);
+    if (turn == words.size()) {
+      game.messages.push_back("\n");
+      return game;
+    }
+    const std::string& word = words[turn];
+    const int requested = find(word);
+    if (requested == -1) {
+      game.messages.push_back(noSuchState(word));
+    } else if (!moves[current][requested]) {
+      game.messages.push_back(moveRefused(names[current], word));
+    } else {
+      current = requested;
+    }
+  }
+}
+
+// The fewest words that take the character from "idle" to "lose".
+inline std::vector<std::string> shortestGame() {
+  std::vector<int> cameFrom(stateCount, -2);
+  std::vector<int> reached = {0};
+  cameFrom[0] = -1;
+  for (std::size_t next = 0; next < reached.size(); ++next) {
+    const int from = reached[next];
+    for (int to = 0; to < stateCount; ++to) {
+      if (moves[from][to] && cameFrom[to] == -2) {
+        cameFrom[to] = from;
+        reached.push_back(to);
+      }
+    }
+  }
+  const int lose = index("lose");
+  if (cameFrom[lose] == -2) ADD_FAILURE() << "no game reaches lose";
+  std::vector<std::string> words;
+  for (int at = lose; at > 0; at = cameFrom[at]) words.insert(words.begin(), names[at]);
+  return words;
+}
+
+// The first state that the character may not move to from `from`; every state but "lose" and
+// "getup" has one.
+inline std::string refusedFrom(std::string_view from) {
+  for (int to = 0; to < stateCount; ++to) {
+    if (!moves[index(from)][to]) return names[to];
+  }
+  ADD_FAILURE() << "every move from " << from << " is allowed";
+  return names[index(from)];
+}
+
+// The words with `between` after each but the last.
+inline std::string joined(const std::vector<std::string>& words, std::string_view between) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    text.append(i == 0 ? "" : between).append(words[i]);
+  return text;
+}
+
+// The words as lines of input.
+inline std::string lines(const std::vector<std::string>& words) {
+  return joined(words, "\n") + "\n";
+}
 
 }  // namespace rules
 

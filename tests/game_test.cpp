@@ -50,8 +50,24 @@ testing::AssertionResult sent(int fd, const std::string& text) {
   return testing::AssertionFailure() << "the game went away before it was sent \"" << text << '"';
 }
 
+// A game that the character finishes in as few moves as the table allows.
+const std::vector<std::string> shortest = rules::shortestGame();
+const std::string shortestInput = rules::lines(shortest);
 const std::string firstTurn = rules::stateLine("idle") + rules::prompt;
-const std::string walkTurn = rules::stateLine("walk") + rules::prompt;
+
+// The same words with the last one left out: a game that its input leaves unfinished.
+std::vector<std::string> allButTheLast(std::vector<std::string> words) {
+  words.pop_back();
+  return words;
+}
+
+// What a game of `words` writes until it would read another word: its dialogue without the line
+// end that closes the open prompt line at the end of input.
+std::string upToTheNextWord(const std::vector<std::string>& words) {
+  std::string out = rules::play(words).out();
+  if (rules::play(words).status == 1) out.pop_back();
+  return out;
+}
 
 // The folder of golden games, open for reading: a descriptor that every read fails on.
 Descriptor openFolder() {
@@ -70,16 +86,20 @@ void addSanitizerOption(const std::string& option) {
 const std::string readFailure = "stategame: cannot read standard input: ";
 const std::string writeFailure = "stategame: cannot write to standard output: ";
 
-// Every other process test requires this one: when the game is not there, or does not play the
-// shortest game within the time a test waits, they are not run, rather than each fail the same
-// way or wait out its time.
-TEST(GameUnderTest, PlaysTheShortestGame) {
+// Every other process test requires this one: when the game cannot be run at all (it is not
+// there, is no program, or dies or hangs before it writes a byte), they are not run, rather than
+// each fail the same way or wait out its time. A game that runs but plays wrong passes here, and
+// fails every test that sees its fault.
+TEST(GameUnderTest, CanBeRun) {
   const std::string why = whyNoGame();
   ASSERT_TRUE(why.empty()) << why;
-  const GameResult run = runGame("walk\nlose\n");
-  ASSERT_TRUE(endedByItself(run));
-  EXPECT_TRUE(sameBytes(run.out, firstTurn + walkTurn + rules::goodbye));
-  EXPECT_EQ(run.exitCode, 0);
+  const GameResult run = runGame(shortestInput);
+  if (!run.out.empty()) return;
+  ASSERT_TRUE(endedByItself(run)) << "with nothing written";
+  EXPECT_EQ(run.signal, 0) << "the game was killed by " << strsignal(run.signal)
+                           << " before it wrote anything";
+  EXPECT_NE(run.exitCode, 126) << "the game could not be run: " << quoted(run.err, 0, 200);
+  EXPECT_NE(run.exitCode, 127) << "the game could not be run: " << quoted(run.err, 0, 200);
 }
 
 // Every game in tests/games/: NAME.in is its input, NAME.out its exact output, written by hand from
@@ -102,10 +122,11 @@ TEST(GoldenGames, EachWritesExactlyTheExpectedBytes) {
       }
     }
     if (!complete) continue;
+    const std::string status = readFile(base + ".status");
+    ASSERT_EQ(status, std::to_string(std::atoi(status.c_str())) + "\n") << "not a status";
     const GameResult run = runGame(readFile(base + ".in"));
-    ASSERT_TRUE(endedByItself(run));
+    EXPECT_TRUE(exitedWith(run, std::atoi(status.c_str())));
     EXPECT_TRUE(sameBytes(run.out, readFile(base + ".out")));
-    EXPECT_EQ(std::to_string(run.exitCode) + "\n", readFile(base + ".status"));
     EXPECT_TRUE(sameBytes(run.err, ""));
   }
 }
@@ -114,22 +135,22 @@ TEST(GoldenGames, EachWritesExactlyTheExpectedBytes) {
 // `{ stategame; cat; } < moves.txt` does, finds it starting right after the word "lose".
 TEST(SeekableInput, IsLeftJustAfterTheWordLose) {
   const std::string farAhead(20000, 'x');
+  const auto game = [](std::string_view between) { return rules::joined(shortest, between); };
   const struct {
     std::string input;
     std::string rest;
   } cases[] = {
-      {"walk\nlose\n", "\n"},
-      {"walk\nlose\nthe rest\n", "\nthe rest\n"},
-      {"walk lose", ""},
-      {" \twalk\n\n  lose \t x", " \t x"},
-      {"walk\nlose\n" + farAhead, "\n" + farAhead},
-      {farAhead + " walk lose\nrest", "\nrest"},
+      {game("\n") + "\n", "\n"},
+      {game("\n") + "\nthe rest\n", "\nthe rest\n"},
+      {game(" "), ""},
+      {" \t" + game("\n\n  ") + " \t x", " \t x"},
+      {game("\n") + "\n" + farAhead, "\n" + farAhead},
+      {farAhead + " " + game(" ") + "\nrest", "\nrest"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.input.substr(0, 40));
+    SCOPED_TRACE(quoted(c.input, 0, 40));
     const GameResult run = runGame(c.input);
-    ASSERT_TRUE(endedByItself(run));
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(exitedWith(run, 0));
     EXPECT_EQ(run.inputOffset, static_cast<off_t>(c.input.size() - c.rest.size()));
   }
 }
@@ -144,31 +165,106 @@ TEST(Arguments, AreRefusedWithTheUsage) {
     SCOPED_TRACE(arguments[0]);
     Setting setting;
     setting.arguments = arguments;
-    const GameResult run = runGame("walk\nlose\n", setting);
-    ASSERT_TRUE(endedByItself(run));
-    EXPECT_EQ(run.exitCode, 2);
+    const GameResult run = runGame(shortestInput, setting);
+    EXPECT_TRUE(exitedWith(run, 2));
     EXPECT_TRUE(sameBytes(run.out, ""));
     EXPECT_TRUE(sameBytes(run.err, "usage: stategame\n"));
     EXPECT_EQ(run.inputOffset, 0) << "the input was read";
   }
 }
 
-// A descriptor open for writing only fails every read, whatever else the game's process has open.
-TEST(FailedInput, IsReportedWithItsCause) {
+// Where the input fails, or the output, or both, the game ends with status 1 and one line that
+// names the failure: the output's when both failed, also when the failed write is the line end
+// that closes the prompt line at the end of input. Once the output has failed, the game reads no
+// more: a file of moves is left where it was. Each row is one game: its input, where its output
+// goes and the room it has there, and what it must leave: the bytes written (to a file), the
+// failure line and the input's offset (a file's).
+TEST(Failures, EndTheGameWithTheirCause) {
   const Descriptor folder = openFolder();
   const Descriptor writeOnly(open("/dev/null", O_WRONLY | O_CLOEXEC));
   ASSERT_GE(writeOnly.get(), 0);
+  const std::string stateLine = rules::stateLine("idle");
+  const std::vector<std::string> unfinished = allButTheLast(shortest);
+  const std::string beforeTheEnd = upToTheNextWord(unfinished);
+  const std::string whole = rules::play(shortest).out();
+  const std::string beforeGoodbye = whole.substr(0, whole.size() - rules::goodbye.size());
+  const off_t unread = 0;
+  const off_t notAFile = -1;
+  const off_t afterLose = static_cast<off_t>(shortestInput.size() - 1);
   const struct {
-    int in;
-    const char* cause;
-  } cases[] = {{writeOnly.get(), "Bad file descriptor"}, {folder.get(), "Is a directory"}};
+    const char* what;
+    int in;  // a descriptor, or -1 for a file that holds `moves`
+    std::string moves;
+    Output output;
+    std::optional<rlim_t> room;
+    std::string out;  // what a file on standard output gets
+    std::string err;
+    off_t offset;  // where a file of moves is left, or notAFile
+  } cases[] = {
+      {"input not open for reading",
+       writeOnly.get(),
+       "",
+       Output::file,
+       {},
+       firstTurn + "\n",
+       readFailure + "Bad file descriptor\n",
+       notAFile},
+      {"input a folder",
+       folder.get(),
+       "",
+       Output::file,
+       {},
+       firstTurn + "\n",
+       readFailure + "Is a directory\n",
+       notAFile},
+      {"output a full device",
+       -1,
+       shortestInput,
+       Output::devFull,
+       {},
+       "",
+       writeFailure + "No space left on device\n",
+       unread},
+      {"output not open for writing",
+       -1,
+       shortestInput,
+       Output::readOnly,
+       {},
+       "",
+       writeFailure + "Bad file descriptor\n",
+       unread},
+      {"no room at all", -1, shortestInput, Output::file, 0, "", writeFailure + "File too large\n",
+       unread},
+      {"room for the state line alone", -1, shortestInput, Output::file, stateLine.size(),
+       stateLine, writeFailure + "File too large\n", unread},
+      {"no room for the prompt's blank", -1, shortestInput, Output::file, firstTurn.size() - 1,
+       firstTurn.substr(0, firstTurn.size() - 1), writeFailure + "File too large\n", unread},
+      {"input a folder, no room for the prompt", folder.get(), "", Output::file, stateLine.size(),
+       stateLine, writeFailure + "File too large\n", notAFile},
+      {"input a folder, no room to close the prompt line", folder.get(), "", Output::file,
+       firstTurn.size(), firstTurn, writeFailure + "File too large\n", notAFile},
+      {"no input, no room to close the prompt line", -1, "", Output::file, firstTurn.size(),
+       firstTurn, writeFailure + "File too large\n", unread},
+      {"input ends before lose, no room to close the prompt line", -1, rules::lines(unfinished),
+       Output::file, beforeTheEnd.size(), beforeTheEnd, writeFailure + "File too large\n",
+       static_cast<off_t>(rules::lines(unfinished).size())},
+      {"no room for the goodbye", -1, shortestInput, Output::file, beforeGoodbye.size(),
+       beforeGoodbye, writeFailure + "File too large\n", afterLose},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.cause);
-    const GameResult run = runGameOn(c.in);
-    ASSERT_TRUE(endedByItself(run));
-    EXPECT_TRUE(sameBytes(run.out, firstTurn + "\n"));
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(sameBytes(run.err, readFailure + c.cause + "\n"));
+    SCOPED_TRACE(c.what);
+    const File moves = inputFile(c.moves);
+    const int in = c.in >= 0 ? c.in : fileno(moves.get());
+    Setting setting;
+    setting.output = c.output;
+    setting.roomForOutput = c.room;
+    const GameResult run = runGameOn(in, setting);
+    EXPECT_TRUE(exitedWith(run, 1));
+    EXPECT_TRUE(sameBytes(run.out, c.out));
+    EXPECT_TRUE(sameBytes(run.err, c.err));
+    if (c.offset != notAFile) {
+      EXPECT_EQ(run.inputOffset, c.offset);
+    }
   }
 }
 
@@ -176,15 +272,15 @@ TEST(FailedInput, IsReportedWithItsCause) {
 // played, not even when what came of it names a state. A non-blocking pipe that runs dry fails the
 // read at once.
 TEST(FailedInput, WordCutShortIsNotPlayed) {
-  for (const std::string input : {"walk lose", "walk lo"}) {
+  const std::string whole = rules::joined(shortest, " ");
+  for (const std::string& input : {whole, whole.substr(0, whole.size() - 2)}) {
     SCOPED_TRACE(input);
     const Pipe in = makePipe(O_NONBLOCK);
     ASSERT_GE(in.read.get(), 0);
     ASSERT_TRUE(sent(in.write.get(), input));
     const GameResult run = runGameOn(in.read.get());
-    ASSERT_TRUE(endedByItself(run));
-    EXPECT_TRUE(sameBytes(run.out, firstTurn + walkTurn + "\n"));
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(exitedWith(run, 1));
+    EXPECT_TRUE(sameBytes(run.out, rules::play(allButTheLast(shortest)).out()));
     EXPECT_TRUE(sameBytes(run.err, readFailure + "Resource temporarily unavailable\n"));
   }
 }
@@ -200,8 +296,8 @@ TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
     setrlimit(RLIMIT_AS, &limit);
   };
   const GameResult run = runGameOn(zeros.get(), setting);
+  EXPECT_TRUE(exitedWith(run, 1));
   EXPECT_TRUE(sameBytes(run.out, firstTurn + "\n"));
-  EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(sameBytes(run.err, readFailure + "Cannot allocate memory\n"));
 }
 
@@ -255,9 +351,10 @@ GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, uns
 // with no room for the line end that closes it: then the write's failure is the one named.
 TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
   const std::string word(1 << 20, 'A');
-  const std::string input = "walk\n" + word + "\nlose\n";
-  const std::string dialogue =
-      firstTurn + walkTurn + rules::noSuchState(word) + walkTurn + rules::goodbye;
+  std::vector<std::string> words = shortest;
+  words.insert(words.end() - 1, word);
+  const std::string input = rules::lines(words);
+  const std::string dialogue = rules::play(words).out();
   const std::string outOfMemory = ": Cannot allocate memory\n";
   const std::string atStart = "stategame: cannot start the game" + outOfMemory;
   const std::string inTheRead = readFailure + "Cannot allocate memory\n";
@@ -265,7 +362,7 @@ TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
 
   unsigned long allocations = 0;
   const GameResult whole = runGameShortOfMemory(input, {}, allocations);
-  ASSERT_EQ(whole.exitCode, 0) << whole.err.substr(0, 200);
+  ASSERT_TRUE(exitedWith(whole, 0)) << quoted(whole.err, 0, 200);
   ASSERT_TRUE(sameBytes(whole.out, dialogue));
   ASSERT_GT(allocations, 0u) << "the preloaded library counted nothing";
 
@@ -277,7 +374,7 @@ TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
       unsigned long counted = 0;
       const GameResult run = runGameShortOfMemory(input, {failing, forGood}, counted);
       ASSERT_TRUE(endedByItself(run));
-      ASSERT_EQ(run.signal, 0) << run.err.substr(0, 200);
+      ASSERT_EQ(run.signal, 0) << strsignal(run.signal) << ", " << quoted(run.err, 0, 200);
       EXPECT_GE(counted, failing) << "the allocation to fail never came";
       if (run.exitCode == 0) {
         EXPECT_TRUE(sameBytes(run.out, dialogue));
@@ -290,7 +387,7 @@ TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
         EXPECT_TRUE(sameBytes(run.out, ""));
         continue;
       }
-      ASSERT_TRUE(run.err == inTheRead || run.err == inTheLookup) << run.err.substr(0, 200);
+      ASSERT_TRUE(run.err == inTheRead || run.err == inTheLookup) << quoted(run.err, 0, 200);
       const std::string closed = rules::prompt + "\n";
       ASSERT_GE(run.out.size(), closed.size());
       EXPECT_EQ(run.out.substr(run.out.size() - closed.size()), closed);
@@ -301,8 +398,7 @@ TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
       noRoomToClose.roomForOutput = open.size();
       const GameResult again =
           runGameShortOfMemory(input, {failing, forGood}, counted, noRoomToClose);
-      ASSERT_TRUE(endedByItself(again));
-      EXPECT_EQ(again.exitCode, 1);
+      EXPECT_TRUE(exitedWith(again, 1));
       EXPECT_TRUE(sameBytes(again.out, open));
       EXPECT_TRUE(sameBytes(again.err, writeFailure + "File too large\n"));
     }
@@ -314,52 +410,14 @@ TEST(FailedAllocation, AnyOneEndsTheGameWithItsCause) {
   }
 }
 
-TEST(FailedOutput, IsReportedWithItsCause) {
-  const struct {
-    Output output;
-    const char* cause;
-  } cases[] = {{Output::devFull, "No space left on device"},
-               {Output::readOnly, "Bad file descriptor"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cause);
-    Setting setting;
-    setting.output = c.output;
-    const GameResult run = runGame("walk\nlose\n", setting);
-    ASSERT_TRUE(endedByItself(run));
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(sameBytes(run.err, writeFailure + c.cause + "\n"));
-  }
-}
-
-// The last line is the one that says the game was finished: losing it must not look like success.
-TEST(FailedOutput, GoodbyeThatCannotBeWrittenFails) {
-  const std::string beforeGoodbye = firstTurn + walkTurn;
-  Setting setting;
-  setting.roomForOutput = beforeGoodbye.size();
-  const GameResult run = runGame("walk\nlose\n", setting);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(sameBytes(run.out, beforeGoodbye));
-  EXPECT_TRUE(sameBytes(run.err, writeFailure + "File too large\n"));
-}
-
 // Wherever the room for output ends, in a message or between two, the reader gets the dialogue up
 // to there and nothing after it, and the failure is named. Under `stdbuf -oL` C's stdout is
 // line-buffered, as it is at a terminal, which a game that writes through it must not let hide a
 // failed write.
 TEST(FailedOutput, CutsTheDialogueWhereverTheRoomEnds) {
-  const std::vector<std::string> messages = {
-      rules::stateLine("idle"),
-      rules::prompt,
-      rules::moveRefused("idle", "run"),
-      rules::stateLine("idle"),
-      rules::prompt,
-      rules::noSuchState("wlak"),
-      rules::stateLine("idle"),
-      rules::prompt,
-      rules::stateLine("walk"),
-      rules::prompt,
-      rules::goodbye,
-  };
+  std::vector<std::string> words = {rules::refusedFrom("idle"), "wlak"};
+  words.insert(words.end(), shortest.begin(), shortest.end());
+  const std::vector<std::string> messages = rules::play(words).messages;
   std::string dialogue;
   std::vector<std::size_t> rooms;
   for (const std::string& message : messages) {
@@ -377,44 +435,11 @@ TEST(FailedOutput, CutsTheDialogueWhereverTheRoomEnds) {
       setting.roomForOutput = room;
       // stdbuf preloads a library, which AddressSanitizer would refuse to start under.
       setting.alsoInChild = [] { addSanitizerOption("verify_asan_link_order=0"); };
-      const GameResult run = runGame("run\nwlak\nwalk\nlose\n", setting);
-      ASSERT_TRUE(endedByItself(run));
+      const GameResult run = runGame(rules::lines(words), setting);
+      EXPECT_TRUE(exitedWith(run, 1));
       EXPECT_TRUE(sameBytes(run.out, dialogue.substr(0, room)));
-      EXPECT_EQ(run.exitCode, 1);
       EXPECT_TRUE(sameBytes(run.err, writeFailure + "File too large\n"));
     }
-  }
-}
-
-// Once its output has failed, the game reads no more input: a file of moves is left untouched for
-// whatever runs next, wherever the first turn could not be written.
-TEST(FailedOutput, LeavesTheInputUnread) {
-  for (const std::size_t room :
-       {std::size_t{0}, rules::stateLine("idle").size(), firstTurn.size() - 1}) {
-    SCOPED_TRACE(std::to_string(room) + " bytes of room");
-    Setting setting;
-    setting.roomForOutput = room;
-    const GameResult run = runGame("walk\nlose\n", setting);
-    ASSERT_TRUE(endedByItself(run));
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.inputOffset, 0) << "the input was read";
-  }
-}
-
-// The input is a directory, so a read fails too. When the prompt cannot be written the game reads
-// nothing; when the line end that closes the prompt cannot be written after the read has failed,
-// both have failed, and the cause named is the write's.
-TEST(FailedOutput, IsNamedWhenTheReadFailsToo) {
-  const Descriptor folder = openFolder();
-  for (const std::string& room : {rules::stateLine("idle"), firstTurn}) {
-    SCOPED_TRACE("room for \"" + room + '"');
-    Setting setting;
-    setting.roomForOutput = room.size();
-    const GameResult run = runGameOn(folder.get(), setting);
-    ASSERT_TRUE(endedByItself(run));
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(sameBytes(run.out, room));
-    EXPECT_TRUE(sameBytes(run.err, writeFailure + "File too large\n"));
   }
 }
 
@@ -433,7 +458,7 @@ class FailureLine : public testing::Test {
   }
   const Descriptor folder = openFolder();
   const Descriptor full{open("/dev/full", O_WRONLY | O_CLOEXEC)};
-  const File in = inputFile("walk\nlose\n");
+  const File in = inputFile(shortestInput);
   const File out{temporaryFile()};
 };
 
@@ -442,9 +467,9 @@ class FailureLine : public testing::Test {
 TEST_F(FailureLine, IsOneWrite) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.line);
-    int exitCode = -1;
-    EXPECT_TRUE(sameWrites(writesOnASocket(2, c.in, c.out, exitCode), {c.line}));
-    EXPECT_EQ(exitCode, 1);
+    GameResult run;
+    EXPECT_TRUE(sameWrites(writesOnASocket(2, c.in, c.out, run), {c.line}));
+    EXPECT_TRUE(exitedWith(run, 1));
   }
 }
 
@@ -520,8 +545,7 @@ TEST_F(FailureLine, IsTriedOnceWhenStandardErrorRefusesIt) {
     SCOPED_TRACE(c.line);
     const TracedRun traced = traceGame([&] { placeStreams(c.in, c.out, full.get()); });
     ASSERT_EQ(traced.cannotTrace, "") << "cannot trace the game";
-    ASSERT_TRUE(endedByItself(traced.run));
-    EXPECT_EQ(traced.run.exitCode, 1);
+    EXPECT_TRUE(exitedWith(traced.run, 1));
     EXPECT_EQ(traced.writesToError, 1);
   }
 }
@@ -554,28 +578,28 @@ TracedRun runGameOnAFlakyPipe(int in) {
 // failed.
 TEST(FailedOutput, NothingIsWrittenAfterAWriteFails) {
   const std::string longWord(5 * static_cast<std::size_t>(pageSize), 'A');
-  const File in = inputFile(longWord + "\nwalk\nlose\n");
+  std::vector<std::string> words = {longWord};
+  words.insert(words.end(), shortest.begin(), shortest.end());
+  const File in = inputFile(rules::lines(words));
   const TracedRun traced = runGameOnAFlakyPipe(fileno(in.get()));
   // Without the tracer the pipe is never drained, every write after the first that fails fails
   // too, and the checks below would hold whatever the game did.
   ASSERT_EQ(traced.cannotTrace, "") << "cannot trace the game";
   const GameResult& run = traced.run;
-  ASSERT_TRUE(endedByItself(run));
+  EXPECT_TRUE(exitedWith(run, 1));
   ASSERT_GT(traced.failedCalls, 0) << "none of the game's system calls failed";
-  const std::string dialogue =
-      firstTurn + rules::noSuchState(longWord) + firstTurn + walkTurn + rules::goodbye;
+  const std::string dialogue = rules::play(words).out();
   EXPECT_GT(run.out.size(), (firstTurn + "Sorry ").size()) << "no write went through in part";
   EXPECT_LT(run.out.size(), (firstTurn + rules::noSuchState(longWord)).size());
   EXPECT_TRUE(sameBytes(run.out, dialogue, true));
-  EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(sameBytes(run.err, writeFailure + "Resource temporarily unavailable\n"));
 }
 
 TEST(FailedOutput, ReaderThatWentAwayEndsTheGameLikeAnyConsoleProgram) {
   Setting setting;
   setting.output = Output::brokenPipe;
-  const GameResult run = runGame("walk\nlose\n", setting);
-  EXPECT_EQ(run.signal, SIGPIPE);
+  const GameResult run = runGame(shortestInput, setting);
+  EXPECT_TRUE(killedBy(run, SIGPIPE));
   EXPECT_TRUE(sameBytes(run.err, ""));
 }
 
@@ -591,30 +615,32 @@ TEST(ThroughPipes, EachPromptArrivesBeforeTheGameWaitsForAWord) {
   in.read = Descriptor();
   out.write = Descriptor();
 
-  EXPECT_TRUE(sameBytes(readFrom(out.read.get(), firstTurn), firstTurn));
-  EXPECT_TRUE(sent(in.write.get(), "walk\n"));
-  EXPECT_TRUE(sameBytes(readFrom(out.read.get(), walkTurn), walkTurn));
-  EXPECT_TRUE(sent(in.write.get(), "lose\n"));
-  EXPECT_TRUE(sameBytes(readFrom(out.read.get()), rules::goodbye));
-  EXPECT_EQ(game.wait().exitCode, 0);
+  std::string screen = readFrom(out.read.get(), firstTurn);
+  EXPECT_TRUE(sameBytes(screen, firstTurn));
+  for (std::size_t turn = 1; turn <= shortest.size(); ++turn) {
+    const std::vector<std::string> words(shortest.begin(), shortest.begin() + turn);
+    const std::string expected = upToTheNextWord(words).substr(screen.size());
+    EXPECT_TRUE(sent(in.write.get(), words.back() + "\n"));
+    const std::string shown = readFrom(out.read.get(), expected);
+    EXPECT_TRUE(sameBytes(shown, expected)) << "after " << words.back();
+    screen += shown;
+  }
+  GameResult run = game.wait();
+  run.out = screen;
+  EXPECT_TRUE(exitedWith(run, 0));
 }
 
 // Each message leaves the game in a write of its own as soon as it is complete. A socket that keeps
 // the bounds of each write shows them, where a pipe would run them together.
 TEST(ThroughASocket, EachMessageIsAWriteOfItsOwn) {
-  const File in = inputFile("run\nwlak\nwalk\nlose\n");
-  int exitCode = -1;
-  const std::vector<std::string> writes = writesOnASocket(1, fileno(in.get()), 2, exitCode);
-  EXPECT_EQ(exitCode, 0);
-
-  const std::string idle = rules::stateLine("idle");
-  const std::vector<std::string> expected = {
-      idle,          rules::prompt,  rules::moveRefused("idle", "run"),
-      idle,          rules::prompt,  rules::noSuchState("wlak"),
-      idle,          rules::prompt,  rules::stateLine("walk"),
-      rules::prompt, rules::goodbye,
-  };
-  EXPECT_TRUE(sameWrites(writes, expected));
+  std::vector<std::string> words = {rules::refusedFrom("idle"), "wlak"};
+  words.insert(words.end(), shortest.begin(), shortest.end());
+  const File in = inputFile(rules::lines(words));
+  GameResult run;
+  const std::vector<std::string> writes = writesOnASocket(1, fileno(in.get()), 2, run);
+  EXPECT_TRUE(sameWrites(writes, rules::play(words).messages));
+  for (const std::string& write : writes) run.out += write;
+  EXPECT_TRUE(exitedWith(run, 0));
 }
 
 // Starts the game on a new pseudo-terminal with the usual settings (echo, CR LF line ends);
@@ -633,29 +659,44 @@ Game startGameAtATerminal(Descriptor& master, const std::function<void()>& alsoI
   return game;
 }
 
+// Text as a terminal shows it, with CR LF line ends.
+std::string onTheScreen(const std::string& text) {
+  std::string shown;
+  for (char c : text) shown += c == '\n' ? "\r\n" : std::string(1, c);
+  return shown;
+}
+
 // What a player sees at a terminal, with the terminal's echo and its CR LF line ends.
 TEST(AtATerminal, PromptShowsBeforeTheReadAndCtrlDEndsTheGame) {
   Descriptor master;
   Game game = startGameAtATerminal(master);
   ASSERT_TRUE(game.started());
 
-  const std::string idle =
-      "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
-  EXPECT_TRUE(sameBytes(readFrom(master.get(), idle), idle));
-  EXPECT_TRUE(sent(master.get(), "walk\n"));
-  const std::string walk =
-      "walk\r\nYou are in the walk state....\r\n\r\nWhat state would you like to go to? ";
-  EXPECT_TRUE(sameBytes(readFrom(master.get(), walk), walk));
+  const std::string idle = onTheScreen(firstTurn);
+  std::string screen = readFrom(master.get(), idle);
+  EXPECT_TRUE(sameBytes(screen, idle));
+  const std::string& word = shortest[0];
+  EXPECT_TRUE(sent(master.get(), word + "\n"));
+  const std::string next =
+      word + onTheScreen("\n" + upToTheNextWord({word}).substr(firstTurn.size()));
+  const std::string shown = readFrom(master.get(), next);
+  EXPECT_TRUE(sameBytes(shown, next));
   EXPECT_TRUE(sent(master.get(), "\x04"));
-  EXPECT_TRUE(sameBytes(readFrom(master.get()), "\r\n"));
+  const std::string closed = readFrom(master.get());
+  EXPECT_TRUE(sameBytes(closed, "\r\n"));
 
   master = Descriptor();
-  EXPECT_EQ(game.wait().exitCode, 1);
+  GameResult run = game.wait();
+  run.out = screen + shown + closed;
+  EXPECT_TRUE(exitedWith(run, 1));
 }
 
-// A terminal that hangs up while the game ignores SIGHUP (as under nohup) fails every write after
-// it, and the game says so rather than end as if its input had merely ended.
-TEST(AtATerminal, HangingUpFailsTheNextWrite) {
+// A terminal that hangs up while the game ignores SIGHUP (as under nohup) fails the game's read
+// and its writes, and the game says so rather than end as if its input had merely ended. The
+// kernel may fail the waiting read before the hang-up has reached the terminal's writes, and then
+// the line end that closes the prompt line still goes through, and the read is named; or the
+// line end fails too, and the write is named.
+TEST(AtATerminal, HangingUpIsAFailureNotTheEndOfInput) {
   const File err(temporaryFile());
   Descriptor master;
   Game game = startGameAtATerminal(master, [&] {
@@ -663,12 +704,16 @@ TEST(AtATerminal, HangingUpFailsTheNextWrite) {
     signal(SIGHUP, SIG_IGN);
   });
   ASSERT_TRUE(game.started());
-  const std::string idle =
-      "You are in the idle state....\r\n\r\nWhat state would you like to go to? ";
+  const std::string idle = onTheScreen(firstTurn);
   EXPECT_TRUE(sameBytes(readFrom(master.get(), idle), idle));
   master = Descriptor();
-  EXPECT_EQ(game.wait().exitCode, 1);
-  EXPECT_TRUE(sameBytes(readAll(err.get()), writeFailure + "Input/output error\n"));
+  EXPECT_TRUE(exitedWith(game.wait(), 1));
+  const std::string line = readAll(err.get());
+  if (line.rfind(readFailure, 0) == 0) {
+    EXPECT_TRUE(sameBytes(line, readFailure + "Input/output error\n"));
+  } else {
+    EXPECT_TRUE(sameBytes(line, writeFailure + "Input/output error\n"));
+  }
 }
 
 // Plays a game as shown in a document, word by word at a terminal, and checks that the player sees
@@ -697,7 +742,9 @@ void expectPlayedAsShown(const std::string& shownGame) {
   }
   screen += readFrom(master.get());
   master = Descriptor();
-  EXPECT_EQ(game.wait().exitCode, 0);
+  GameResult run = game.wait();
+  run.out = screen;
+  EXPECT_TRUE(exitedWith(run, 0));
 
   std::string shown;
   for (char c : screen) {

@@ -9,28 +9,12 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "game_process.h"
 #include "game_rules.h"
 
 namespace {
-
-std::vector<std::string> wordsOf(const std::string& input) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : input) {
-    if (!rules::isSpace(c)) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
 
 std::string randomInput(std::mt19937& rng) {
   auto below = [&](std::uint32_t n) { return rng() % n; };
@@ -71,39 +55,11 @@ std::string randomInput(std::mt19937& rng) {
 // turn, then nothing or one of the two refusals echoing the word; "Game Over... goodbye" last and
 // only with status 0; a closing line end only with status 1.
 testing::AssertionResult followsTheDialogue(const std::string& input, const GameResult& run) {
-  if (testing::AssertionResult ended = endedByItself(run); !ended) return ended;
+  const rules::Game expected = rules::play(rules::wordsOf(input));
+  if (testing::AssertionResult ended = exitedWith(run, expected.status); !ended) return ended;
   if (testing::AssertionResult quiet = sameBytes(run.err, ""); !quiet)
     return testing::AssertionFailure() << "standard error: " << quiet.message();
-  const std::vector<std::string> words = wordsOf(input);
-  std::string expected;
-  int current = 0;
-  int exitCode = 1;
-  for (std::size_t turn = 0;; ++turn) {
-    if (rules::names[current] == std::string_view("lose")) {
-      expected += rules::goodbye;
-      exitCode = 0;
-      break;
-    }
-    expected += rules::stateLine(rules::names[current]) + rules::prompt;
-    if (turn == words.size()) {
-      expected += "\n";
-      break;
-    }
-    const std::string& word = words[turn];
-    const int requested = rules::find(word);
-    if (requested == -1) {
-      expected += rules::noSuchState(word);
-    } else if (!rules::moves[current][requested]) {
-      expected += rules::moveRefused(rules::names[current], word);
-    } else {
-      current = requested;
-    }
-  }
-  if (run.exitCode != exitCode || run.signal != 0) {
-    return testing::AssertionFailure() << "ended with status " << run.exitCode << " and signal "
-                                       << run.signal << ", not status " << exitCode;
-  }
-  return sameBytes(run.out, expected);
+  return sameBytes(run.out, expected.out());
 }
 
 TEST(RandomInput, EveryRunEndsCleanlyAndFollowsTheDialogue) {
