@@ -37,13 +37,17 @@ TEST(GetStateIdFromName, FindsEveryNameAtItsIndex) {
 }
 
 TEST(GetStateIdFromName, ComparesByteForByte) {
-  const char* const misses[] = {"Walk",   "WALK",   "idlE", "",      " walk", "walk ",
-                                "walk\n", "\twalk", "wal",  "walks", "lose.", "ídle"};
+  const char* const misses[] = {"Walk", "WALK", "idlE", "", "wal", "walks", "lose.", "ídle"};
   for (const char* name : misses) {
     EXPECT_EQ(getStateIdFromName(name, makeStates()), -1) << '"' << name << '"';
   }
-  // A NUL byte is an ordinary byte: "idle" followed by NUL is not "idle".
-  EXPECT_EQ(getStateIdFromName(std::string("idle\0", 5), makeStates()), -1);
+  // White space of every kind, and NUL, are ordinary bytes: no name is found with one before it
+  // or after it.
+  const std::string spaces[] = {" ", "\t", "\n", "\r", "\v", "\f", std::string(1, '\0')};
+  for (const std::string& space : spaces) {
+    for (const std::string& name : {space + "idle", "idle" + space, space + "lose", "lose" + space})
+      EXPECT_EQ(getStateIdFromName(name, makeStates()), -1) << '"' << name << '"';
+  }
 }
 
 TEST(GetStateIdFromName, EmptyListHasNoNames) {
