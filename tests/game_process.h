@@ -178,6 +178,19 @@ GameResult runGameOn(int in, const Setting& setting = {});
 // Plays one game with a file that holds `input` as its standard input.
 GameResult runGame(const std::string& input, const Setting& setting = {});
 
+// How one game is to run out of memory: its allocation number `failing` (from 1, from the start of
+// the process) fails, and with `forGood` every one after it too; 0 fails none.
+struct Shortage {
+  unsigned long failing = 0;
+  bool forGood = false;
+};
+
+// Plays `input` with the library failing_allocation preloaded to bring about the shortage, in the
+// setting given. `counted` gets how many allocations the library counted, the failed one included,
+// or 0 when it said nothing.
+GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, unsigned long& counted,
+                                Setting setting = {});
+
 // Plays one game with one end of a socket that keeps the bounds of each write as its descriptor
 // `onto` (1 or 2), `in` as its standard input and `other` as the other of the two, and returns
 // each write that the game made on the socket, in order; `run` gets how the game ended.

@@ -301,47 +301,6 @@ TEST(FailedInput, WordThatOutgrowsMemoryIsReported) {
   EXPECT_TRUE(sameBytes(run.err, readFailure + "Cannot allocate memory\n"));
 }
 
-// How one game is to run out of memory: its allocation number `failing` (from 1, from the start of
-// the process) fails, and with `forGood` every one after it too; 0 fails none.
-struct Shortage {
-  unsigned long failing = 0;
-  bool forGood = false;
-};
-
-// Plays `input` with the library FAILING_ALLOCATION preloaded to bring about the shortage, in the
-// setting given. `counted` gets how many allocations the library counted, the failed one included,
-// or 0 when it said nothing.
-GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, unsigned long& counted,
-                                Setting setting = {}) {
-  std::string countPath = temporaryFolder() + "/stategame-allocations-XXXXXX";
-  const Descriptor countFile(mkostemp(countPath.data(), O_CLOEXEC));
-  EXPECT_GE(countFile.get(), 0) << countPath << ": " << std::strerror(errno);
-  setting.alsoInChild = [&] {
-    // The loader splits LD_PRELOAD at blanks and colons, which the libraries' paths may hold; the
-    // path of a descriptor open on one holds neither. FAILING_ALLOCATION comes ahead of whatever is
-    // preloaded already (another allocator, libfaketime), so that it sees every allocation and
-    // hands it on, and OTHERS_STARTING after it.
-    const auto opened = [](const char* path) {
-      return "/proc/self/fd/" + std::to_string(open(path, O_RDONLY));
-    };
-    const char* preloaded = std::getenv("LD_PRELOAD");
-    setenv("LD_PRELOAD",
-           (opened(FAILING_ALLOCATION) + " " + (preloaded != nullptr ? preloaded : "") + " " +
-            opened(OTHERS_STARTING))
-               .c_str(),
-           1);
-    setenv("STATEGAME_FAIL_ALLOCATION", std::to_string(shortage.failing).c_str(), 1);
-    setenv("STATEGAME_FAIL_FOR_GOOD", shortage.forGood ? "1" : "0", 1);
-    setenv("STATEGAME_ALLOCATION_COUNT", countPath.c_str(), 1);
-  };
-  const GameResult run = runGame(input, setting);
-  const File count(fdopen(dup(countFile.get()), "r"));
-  counted = 0;
-  if (count == nullptr || std::fscanf(count.get(), "%lu", &counted) != 1) counted = 0;
-  unlink(countPath.c_str());
-  return run;
-}
-
 // Memory may run out at any allocation the game's process makes, from the libraries' start-up on:
 // before the first turn, while a word is read, while it is looked up. Each of them fails in turn,
 // alone and then from there on for good, in a game with a word of a mebibyte, and wherever memory
