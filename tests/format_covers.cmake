@@ -1,0 +1,30 @@
+# Checks that the format check covers every C++ file in the project: run as cmake
+# -DSOURCE=<source folder> "-DFORMATTED=<the files it formats>" -P tests/format_covers.cmake. Build
+# folders (those with a CMakeCache.txt, such as the package's) and the known-wrong files of
+# tests/lint/ are not the project's sources.
+cmake_minimum_required(VERSION 3.25)
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${SOURCE}/*.cpp" "${SOURCE}/*.h")
+file(GLOB_RECURSE caches LIST_DIRECTORIES false "${SOURCE}/*/CMakeCache.txt")
+set(left)
+foreach(file IN LISTS files)
+  file(RELATIVE_PATH path "${SOURCE}" "${file}")
+  if(path MATCHES "^(\\.git|tests/lint)/" OR file IN_LIST FORMATTED)
+    continue()
+  endif()
+  set(inBuild FALSE)
+  foreach(cache IN LISTS caches)
+    get_filename_component(build "${cache}" DIRECTORY)
+    string(FIND "${file}" "${build}/" at)
+    if(at EQUAL 0)
+      set(inBuild TRUE)
+    endif()
+  endforeach()
+  if(NOT inBuild)
+    list(APPEND left "${file}")
+  endif()
+endforeach()
+if(left)
+  list(JOIN left "\n  " left)
+  message(FATAL_ERROR "the format check leaves out:\n  ${left}")
+endif()
