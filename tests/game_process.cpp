@@ -225,7 +225,10 @@ void recordEnd(int status, GameResult& run) {
 
 testing::AssertionResult endedByItself(const GameResult& run) {
   testing::AssertionResult failure = testing::AssertionFailure();
-  if (run.timedOut) {
+  if (run.timedOut && run.notWaitedFor) {
+    failure << "the game had not ended, and the test did not wait for it, as an earlier wait had "
+               "run out";
+  } else if (run.timedOut) {
     failure << "the game was still running when the test had waited " << waitTime.count()
             << " s for it";
   } else if (run.wroteTooMuch) {
@@ -233,7 +236,7 @@ testing::AssertionResult endedByItself(const GameResult& run) {
   } else {
     return testing::AssertionSuccess();
   }
-  if (run.out.empty()) return failure << ", and nothing to a file on its standard output";
+  if (run.out.empty()) return failure << ", with no output that the test read";
   const std::size_t from = run.out.size() > 60 ? run.out.size() - 60 : 0;
   return failure << "; the last of the " << run.out.size()
                  << " bytes it wrote to its standard output: " << (from > 0 ? "..." : "")
@@ -264,10 +267,12 @@ testing::AssertionResult killedBy(const GameResult& run, int signal) {
 GameResult Game::wait() {
   GameResult run;
   int status = 0;
+  const bool patient = !givenUp;
   if (waitForChange(status)) {
     recordEnd(status, run);
   } else {
     run.timedOut = true;
+    run.notWaitedFor = !patient;
   }
   return run;
 }

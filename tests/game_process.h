@@ -92,11 +92,13 @@ std::string readFrom(int fd, std::string_view until = {},
                      std::vector<std::string>* reads = nullptr);
 
 struct GameResult {
-  std::string out;            // what the game wrote to standard output (Output::file only)
-  std::string err;            // what the game wrote to standard error
-  int exitCode = -1;          // the exit status, or -1 when the game did not exit by itself
-  int signal = 0;             // the signal that ended the game, or 0
-  bool timedOut = false;      // true when the game was killed for running too long
+  std::string out;        // what the game wrote to standard output (Output::file only)
+  std::string err;        // what the game wrote to standard error
+  int exitCode = -1;      // the exit status, or -1 when the game did not exit by itself
+  int signal = 0;         // the signal that ended the game, or 0
+  bool timedOut = false;  // true when the game was killed for running too long
+  bool notWaitedFor =
+      false;  // with timedOut: an earlier wait had run out, so this one did not wait
   bool wroteTooMuch = false;  // true when the game was killed for writing past outputBound
   off_t inputOffset = -1;  // where the game left its input's offset (a file's only), when it ended
 };

@@ -102,6 +102,9 @@ TEST(ExitedWith, PassesOnlyTheStatusDue) {
       << message;
   EXPECT_NE(message.find("go to? \""), std::string::npos) << message;
   EXPECT_FALSE(endedByItself(running));
+  running.notWaitedFor = true;
+  EXPECT_EQ(said(exitedWith(running, 1)).find("the game had not ended, and the test did not wait"),
+            0u);
 
   GameResult tooMuch;
   tooMuch.wroteTooMuch = true;
