@@ -4,12 +4,14 @@
 # tests/registration.cmake, once the build has listed the tests of each program.
 cmake_minimum_required(VERSION 3.25)
 
-# The CTest files of the build call these two for every test: here they only take notes.
+# The CTest files of the build call these two for every test: here they only take notes. A
+# test's program is its command's first word, or a later one where an emulator runs it.
 function(add_test name)
   set_property(GLOBAL APPEND PROPERTY tests "${name}")
-  list(GET ARGN 0 program)
-  get_filename_component(program "${program}" NAME)
-  set_property(GLOBAL PROPERTY "program ${name}" "${program}")
+  foreach(word IN LISTS ARGN)
+    get_filename_component(word "${word}" NAME)
+    set_property(GLOBAL APPEND PROPERTY programs "${word}")
+  endforeach()
 endfunction()
 function(set_tests_properties name)
   set(properties LABELS FIXTURES_REQUIRED FIXTURES_SETUP ENVIRONMENT PASS_REGULAR_EXPRESSION
@@ -24,11 +26,9 @@ endfunction()
 include("${BUILD}/CTestTestfile.cmake")
 
 get_property(tests GLOBAL PROPERTY tests)
-set(programs)
+get_property(programs GLOBAL PROPERTY programs)
 set(problems)
 foreach(test IN LISTS tests)
-  get_property(program GLOBAL PROPERTY "program ${test}")
-  list(APPEND programs "${program}")
   get_property(labels GLOBAL PROPERTY "LABELS ${test}")
   get_property(required GLOBAL PROPERTY "FIXTURES_REQUIRED ${test}")
   get_property(setUp GLOBAL PROPERTY "FIXTURES_SETUP ${test}")
