@@ -68,8 +68,9 @@ std::vector<std::string> allButTheLast(std::vector<std::string> words) {
 // What a game of `words` writes until it would read another word: its dialogue without the line
 // end that closes the open prompt line at the end of input.
 std::string upToTheNextWord(const std::vector<std::string>& words) {
-  std::string out = rules::play(words).out();
-  if (rules::play(words).status == 1) out.pop_back();
+  const rules::Game game = rules::play(words);
+  std::string out = game.out();
+  if (game.status == 1) out.pop_back();
   return out;
 }
 
