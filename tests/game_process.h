@@ -118,7 +118,7 @@ class Game {
   // false, with the game killed, when the wait runs out first.
   bool waitForChange(int& status);
   // Waits for the game to end; kills it and sets timedOut when the wait runs out. Fills
-  // exitCode, signal and timedOut.
+  // exitCode, signal, timedOut and notWaitedFor.
   GameResult wait();
 
  private:
