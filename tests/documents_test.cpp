@@ -1,7 +1,8 @@
 // The README and the manual show the table of moves to players; these tests hold them to the
 // tests' own copy of the rules (game_rules.h), which state_machine_test holds the game to, so that
 // a change to one of them without the others fails. They also hold the manual to man-pages(7)'s
-// order and width, and the package's copyright file to LICENSE.
+// order and width, and the Debian package's copyright file to LICENSE and its changelog to the
+// project's version.
 #include "documents.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,24 @@ TEST(DebianCopyright, HasTheTermsOfTheLicense) {
   }
   EXPECT_NE(std::find(copyright.begin(), copyright.end(), "Copyright: " + holder), copyright.end())
       << "no \"Copyright: " << holder << '"';
+}
+
+// The package's version is the program's own with a Debian revision after its last hyphen, and
+// an epoch, if any, before a colon: 1:1.0-2 packages 1.0.
+TEST(DebianChangelog, TopEntryPackagesTheProjectsVersion) {
+  const std::vector<std::string> changelog = linesOf(CHANGELOG_PATH);
+  ASSERT_FALSE(changelog.empty());
+  const std::string& top = changelog[0];
+  const std::string start = "stategame (";
+  ASSERT_EQ(top.rfind(start, 0), 0u) << top;
+  const std::size_t end = top.find(')');
+  ASSERT_NE(end, std::string::npos) << top;
+  std::string version = top.substr(start.size(), end - start.size());
+  const std::size_t revision = version.rfind('-');
+  ASSERT_NE(revision, std::string::npos) << "no Debian revision in " << version;
+  version.erase(revision);
+  version.erase(0, version.find(':') + 1);
+  EXPECT_EQ(version, PROJECT_VERSION) << top;
 }
 
 // man-pages(7): the sections a page has come in this order.
