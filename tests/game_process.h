@@ -92,7 +92,9 @@ std::string readFrom(int fd, std::string_view until = {},
                      std::vector<std::string>* reads = nullptr);
 
 struct GameResult {
-  std::string out;        // what the game wrote to standard output (Output::file only)
+  // What the game wrote to standard output: runGame reads it where that is a file (Output::file)
+  // and leaves it empty elsewhere; a test that reads the output itself puts it here.
+  std::string out;
   std::string err;        // what the game wrote to standard error
   int exitCode = -1;      // the exit status, or -1 when the game did not exit by itself
   int signal = 0;         // the signal that ended the game, or 0

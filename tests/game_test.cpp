@@ -1,13 +1,6 @@
-// Drives the game from outside, as a player, a script or a shell would, and checks every byte it
-// writes and how it ends: that it can be run at all, which every other process test requires,
-// every game in tests/games/, arguments, the offset left in a file of moves, failed input and
-// output and both together (a descriptor not open for reading or writing, a directory, a full
-// device, no room left at each point of the first turn and at the end), a word cut short, a word
-// that outgrows memory, every allocation failing in turn, alone and for good, a write cut short
-// anywhere in a game, line-buffered or not, a write that goes through in part, a terminal that
-// hangs up, the failure line (one write, tried once), pipes, a socket and a pseudo-terminal, where
-// the README's sample game and the manual's example are played, and the exit statuses that the
-// README and the manual give.
+// Drives the game as a process, as a player, a script or a shell would, and checks every byte it
+// writes and how it ends: the golden games, arguments, files, pipes, a socket and a terminal,
+// failed input and output, memory running out, and the documents' sample games and statuses.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
