@@ -91,6 +91,7 @@ inline std::vector<std::string> wordsOf(std::string_view input) {
 struct Game {
   std::vector<std::string> messages;
   int status = 1;
+  int at = 0;  // the state the character is in at the end
 
   // Everything written to standard output.
   std::string out() const {
@@ -106,6 +107,7 @@ inline Game play(const std::vector<std::string>& words) {
   Game game;
   int current = 0;
   for (std::size_t turn = 0;; ++turn) {
+    game.at = current;
     if (names[current] == std::string_view("lose")) {
       game.messages.push_back(goodbye);
       game.status = 0;
@@ -129,11 +131,12 @@ inline Game play(const std::vector<std::string>& words) {
   }
 }
 
-// The fewest words that take the character from "idle" to "lose".
-inline std::vector<std::string> shortestGame() {
+// The fewest words that take the character from `from` to "lose".
+inline std::vector<std::string> shortestGame(std::string_view from = "idle") {
+  const int start = index(from);
   std::vector<int> cameFrom(stateCount, -2);
-  std::vector<int> reached = {0};
-  cameFrom[0] = -1;
+  std::vector<int> reached = {start};
+  cameFrom[start] = -1;
   for (std::size_t next = 0; next < reached.size(); ++next) {
     const int from = reached[next];
     for (int to = 0; to < stateCount; ++to) {
@@ -144,9 +147,12 @@ inline std::vector<std::string> shortestGame() {
     }
   }
   const int lose = index("lose");
-  if (cameFrom[lose] == -2) ADD_FAILURE() << "no game reaches lose";
+  if (cameFrom[lose] == -2) {
+    ADD_FAILURE() << "no game reaches lose from " << from;
+    return {};
+  }
   std::vector<std::string> words;
-  for (int at = lose; at > 0; at = cameFrom[at]) words.insert(words.begin(), names[at]);
+  for (int at = lose; at != start; at = cameFrom[at]) words.insert(words.begin(), names[at]);
   return words;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
 
@@ -127,6 +128,23 @@ TEST(GoldenGames, EachWritesExactlyTheExpectedBytes) {
     EXPECT_TRUE(sameBytes(run.out, readFile(base + ".out")));
     EXPECT_TRUE(sameBytes(run.err, ""));
   }
+}
+
+// A game of thousands of turns is played whole, every turn as the rules say: a cycle of words,
+// names and others, then the shortest way to "lose" from wherever the cycle left the character.
+TEST(LongGame, EveryTurnIsPlayedAsTheRulesSay) {
+  const std::vector<std::string> cycle = {"walk",  "run",  "idle", "walk", "fight", "run",
+                                          "getup", "idle", "wlak", "fall", "idle",  "Walk"};
+  std::vector<std::string> words;
+  while (words.size() < 5000) words.insert(words.end(), cycle.begin(), cycle.end());
+  const std::vector<std::string> end = rules::shortestGame(rules::names[rules::play(words).at]);
+  words.insert(words.end(), end.begin(), end.end());
+  const rules::Game expected = rules::play(words);
+  ASSERT_EQ(expected.status, 0);
+  const GameResult run = runGame(rules::lines(words));
+  EXPECT_TRUE(exitedWith(run, 0));
+  EXPECT_TRUE(sameBytes(run.out, expected.out()));
+  EXPECT_TRUE(sameBytes(run.err, ""));
 }
 
 // A script that hands the rest of a file to another program once the game is over, as
@@ -495,6 +513,20 @@ TracedRun traceGame(const std::function<void()>& setUp,
   return traced;
 }
 
+// A failure line written to a pipe that nobody reads any more ends the game by SIGPIPE, as it ends
+// any console program whose reader went away.
+TEST_F(FailureLine, ToAPipeWithNoReaderEndsTheGameBySigpipe) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.line);
+    Pipe err = makePipe();
+    ASSERT_GE(err.read.get(), 0);
+    err.read = Descriptor();
+    Game game = startGame([&] { placeStreams(c.in, c.out, err.write.get()); });
+    ASSERT_TRUE(game.started());
+    EXPECT_TRUE(killedBy(game.wait(), SIGPIPE));
+  }
+}
+
 // A failure line that standard error refuses is not tried again: not by the stream that wrote it,
 // not at exit.
 TEST_F(FailureLine, IsTriedOnceWhenStandardErrorRefusesIt) {
@@ -671,6 +703,54 @@ TEST(AtATerminal, HangingUpIsAFailureNotTheEndOfInput) {
   } else {
     EXPECT_TRUE(sameBytes(line, writeFailure + "Input/output error\n"));
   }
+}
+
+// A terminal that hangs up while it is the game's controlling terminal ends the game by SIGHUP,
+// which the game leaves at its default, as a shell starts it.
+TEST(AtATerminal, HangingUpEndsTheGameBySighup) {
+  Descriptor master;
+  Game game = startGameAtATerminal(master, [] { signal(SIGHUP, SIG_DFL); });
+  ASSERT_TRUE(game.started());
+  const std::string idle = onTheScreen(firstTurn);
+  EXPECT_TRUE(sameBytes(readFrom(master.get(), idle), idle));
+  master = Descriptor();
+  EXPECT_TRUE(killedBy(game.wait(), SIGHUP));
+}
+
+// A game in a background process group of its terminal, with SIGTTIN ignored, cannot read from
+// it: the read fails with EIO while writes still go through. That is a failed read, not the end
+// of input. The session's leader, in the foreground, waits for the game and ends as it did.
+TEST(AtATerminal, ReadFromTheBackgroundIsAFailureNotTheEndOfInput) {
+  const File err(temporaryFile());
+  Descriptor master;
+  Game game = startGameAtATerminal(master, [&] {
+    dup2(fileno(err.get()), 2);
+    termios settings;
+    tcgetattr(0, &settings);
+    settings.c_lflag &= ~TOSTOP;
+    tcsetattr(0, TCSANOW, &settings);
+    const pid_t background = fork();
+    if (background > 0) {
+      int status = 0;
+      while (waitpid(background, &status, 0) == -1 && errno == EINTR) {
+      }
+      if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+    }
+    setpgid(0, 0);
+    signal(SIGTTIN, SIG_IGN);
+  });
+  ASSERT_TRUE(game.started());
+  const std::string shown = onTheScreen(firstTurn + "\n");
+  const std::string screen = readFrom(master.get(), shown);
+  EXPECT_TRUE(sameBytes(screen, shown));
+  GameResult run = game.wait();
+  run.out = screen;
+  EXPECT_TRUE(exitedWith(run, 1));
+  EXPECT_TRUE(sameBytes(readAll(err.get()), readFailure + "Input/output error\n"));
 }
 
 // Plays a game as shown in a document, word by word at a terminal, and checks that the player sees
