@@ -30,34 +30,77 @@ std::vector<std::string> fieldsOf(const std::string& line, char separator) {
   return fields;
 }
 
-// A table as its rows of fields: first the corner and the seven names, then a row for each state,
-// its name and its seven cells, 1 for allowed and 0 for refused.
-void expectTheTableOfMoves(const std::vector<std::vector<std::string>>& rows) {
-  ASSERT_EQ(rows.size(), 1u + rules::stateCount);
-  ASSERT_EQ(rows[0].size(), 1u + rules::stateCount);
-  for (int to = 0; to < rules::stateCount; ++to)
-    EXPECT_EQ(rows[0][1 + to], rules::names[to]) << "column " << to;
+using Table = std::vector<std::vector<std::string>>;
+
+// The first thing wrong with a table of moves, given as its rows of fields, or "" when nothing is:
+// first the corner and the seven names, then a row for each state, its name and its seven cells,
+// 1 for allowed and 0 for refused.
+std::string tableProblem(const Table& rows) {
+  if (rows.size() != 1u + rules::stateCount) return std::to_string(rows.size()) + " rows";
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].size() != 1u + rules::stateCount)
+      return "row " + std::to_string(row) + " has " + std::to_string(rows[row].size()) + " fields";
+  }
+  for (int to = 0; to < rules::stateCount; ++to) {
+    if (rows[0][1 + to] != rules::names[to])
+      return "column " + std::to_string(to) + " is " + rows[0][1 + to];
+  }
   for (int from = 0; from < rules::stateCount; ++from) {
     const std::vector<std::string>& row = rows[1 + from];
-    ASSERT_EQ(row.size(), 1u + rules::stateCount) << "row " << from;
-    EXPECT_EQ(row[0], rules::names[from]) << "row " << from;
+    if (row[0] != rules::names[from]) return "row " + std::to_string(1 + from) + " is " + row[0];
     for (int to = 0; to < rules::stateCount; ++to) {
-      EXPECT_EQ(row[1 + to], rules::moves[from][to] ? "1" : "0")
-          << rules::names[from] << " -> " << rules::names[to];
+      if (row[1 + to] != (rules::moves[from][to] ? "1" : "0"))
+        return row[0] + " -> " + rules::names[to] + " is " + row[1 + to];
     }
   }
+  return "";
 }
 
-TEST(Readme, TableOfMovesIsTheGamesTable) {
-  std::vector<std::vector<std::string>> rows;
+// The README's table of moves: its rows but for the line under the head.
+Table readmeTable() {
+  Table rows;
   for (const std::string& line : linesBetween(linesOf(README_PATH), "## The moves", "```mermaid")) {
     if (line.rfind("|", 0) == 0 && line.find("---") == std::string::npos)
       rows.push_back(fieldsOf(line, '|'));
   }
-  ASSERT_NO_FATAL_FAILURE(expectTheTableOfMoves(rows));
+  return rows;
 }
 
-TEST(Readme, DiagramHasEveryMoveThatChangesTheState) {
+TEST(Readme, TableOfMovesIsTheGamesTable) { EXPECT_EQ(tableProblem(readmeTable()), ""); }
+
+// The check of a table finds each slip that a table can have, in tables made wrong from the
+// README's.
+TEST(TableCheck, FindsEveryKindOfWrongTable) {
+  const Table right = readmeTable();
+  ASSERT_EQ(tableProblem(right), "");
+  for (std::size_t row = 1; row < right.size(); ++row) {
+    for (std::size_t column = 1; column < right[row].size(); ++column) {
+      Table cell = right;
+      cell[row][column] = cell[row][column] == "1" ? "0" : "1";
+      EXPECT_NE(tableProblem(cell), "") << "the cell of row " << row << ", column " << column;
+    }
+  }
+  Table lastColumnLeftOut = right;
+  for (std::vector<std::string>& row : lastColumnLeftOut) row.pop_back();
+  Table columnsSwapped = right;
+  for (std::vector<std::string>& row : columnsSwapped) std::swap(row[1], row[7]);
+  Table rowsSwapped = right;
+  std::swap(rowsSwapped[1], rowsSwapped[2]);
+  Table lastRowLeftOut = right;
+  lastRowLeftOut.pop_back();
+  const std::pair<const char*, Table> wrong[] = {
+      {"the last column left out", lastColumnLeftOut},
+      {"two columns swapped", columnsSwapped},
+      {"two rows swapped", rowsSwapped},
+      {"the last row left out", lastRowLeftOut},
+  };
+  for (const auto& [slip, table] : wrong) EXPECT_NE(tableProblem(table), "") << slip;
+}
+
+// The first thing wrong with a diagram of moves, given as its lines, or "" when nothing is: it
+// draws each move that changes the state once, the start at idle and the end at lose, and no
+// other arrow.
+std::string diagramProblem(const std::vector<std::string>& lines) {
   using Edge = std::pair<std::string, std::string>;
   std::set<Edge> expected = {{"[*]", "idle"}, {"lose", "[*]"}};
   for (int from = 0; from < rules::stateCount; ++from) {
@@ -67,28 +110,67 @@ TEST(Readme, DiagramHasEveryMoveThatChangesTheState) {
     }
   }
   std::set<Edge> drawn;
-  for (const std::string& line : linesBetween(linesOf(README_PATH), "```mermaid", "```")) {
+  for (const std::string& line : lines) {
     const std::size_t arrow = line.find(" --> ");
     if (arrow == std::string::npos) continue;
     const std::vector<std::string> from = fieldsOf(line.substr(0, arrow), ' ');
     const std::vector<std::string> to = fieldsOf(line.substr(arrow + 5), ' ');
-    ASSERT_EQ(from.size(), 1u) << line;
-    ASSERT_EQ(to.size(), 1u) << line;
-    EXPECT_TRUE(drawn.insert({from[0], to[0]}).second) << "drawn twice: " << line;
+    if (from.size() != 1 || to.size() != 1) return "not one state on each side: " + line;
+    if (expected.count({from[0], to[0]}) == 0) return "not a move: " + line;
+    if (!drawn.insert({from[0], to[0]}).second) return "drawn twice: " + line;
   }
-  for (const Edge& edge : expected)
-    EXPECT_EQ(drawn.count(edge), 1u) << "not drawn: " << edge.first << " --> " << edge.second;
-  for (const Edge& edge : drawn)
-    EXPECT_EQ(expected.count(edge), 1u) << "not a move: " << edge.first << " --> " << edge.second;
+  for (const Edge& edge : expected) {
+    if (drawn.count(edge) == 0) return "not drawn: " + edge.first + " --> " + edge.second;
+  }
+  return "";
+}
+
+std::vector<std::string> readmeDiagram() {
+  return linesBetween(linesOf(README_PATH), "```mermaid", "```");
+}
+
+TEST(Readme, DiagramHasEveryMoveThatChangesTheState) {
+  EXPECT_EQ(diagramProblem(readmeDiagram()), "");
+}
+
+// The check of a diagram finds each slip that a diagram can have, in diagrams made wrong from the
+// README's.
+TEST(DiagramCheck, FindsEveryKindOfWrongDiagram) {
+  const std::vector<std::string> right = readmeDiagram();
+  ASSERT_EQ(diagramProblem(right), "");
+  const auto arrow = std::find_if(right.begin(), right.end(), [](const std::string& line) {
+    return line.find(" --> ") != std::string::npos && line.find("[*]") == std::string::npos;
+  });
+  ASSERT_NE(arrow, right.end());
+  const auto start = std::find(right.begin(), right.end(), "    [*] --> idle");
+  ASSERT_NE(start, right.end());
+  std::vector<std::string> arrowLeftOut = right;
+  arrowLeftOut.erase(arrowLeftOut.begin() + (arrow - right.begin()));
+  std::vector<std::string> startLeftOut = right;
+  startLeftOut.erase(startLeftOut.begin() + (start - right.begin()));
+  std::vector<std::string> twice = right;
+  twice.push_back(*arrow);
+  std::vector<std::string> refused = right;
+  refused.push_back("    idle --> " + rules::refusedFrom("idle"));
+  std::vector<std::string> staying = right;
+  staying.push_back("    walk --> walk");
+  std::vector<std::string> twoStates = right;
+  twoStates.push_back("    walk --> run idle");
+  const std::pair<const char*, std::vector<std::string>> wrong[] = {
+      {"a move left out", arrowLeftOut}, {"the start left out", startLeftOut},
+      {"a move drawn twice", twice},     {"a refused move drawn", refused},
+      {"staying drawn", staying},        {"two states after an arrow", twoStates},
+  };
+  for (const auto& [slip, diagram] : wrong) EXPECT_NE(diagramProblem(diagram), "") << slip;
 }
 
 TEST(Manual, TableOfMovesIsTheGamesTable) {
   const std::vector<std::string> section =
       linesBetween(linesOf(MANUAL_PATH), ".SS The moves", ".SH EXIT STATUS");
-  std::vector<std::vector<std::string>> rows;
+  Table rows;
   for (const std::string& line : linesBetween(section, ".EX", ".EE"))
     rows.push_back(fieldsOf(line, ' '));
-  ASSERT_NO_FATAL_FAILURE(expectTheTableOfMoves(rows));
+  EXPECT_EQ(tableProblem(rows), "");
 }
 
 // A machine-readable copyright file (DEP-5) as its paragraphs, each field's value as its lines:

@@ -126,6 +126,26 @@ TEST(KilledBy, PassesOnlyTheSignalDue) {
   EXPECT_FALSE(killedBy(running, SIGPIPE));
 }
 
+// Each status is told from every other, not only zero from the rest, and each signal likewise.
+TEST(ExitedWith, TellsEachStatusAndSignalFromEveryOther) {
+  const int statuses[] = {0, 1, 2, 3, 127};
+  for (const int got : statuses) {
+    for (const int due : statuses) {
+      GameResult run;
+      run.exitCode = got;
+      EXPECT_EQ(static_cast<bool>(exitedWith(run, due)), got == due) << got << " for " << due;
+    }
+  }
+  const int signals[] = {SIGPIPE, SIGHUP, SIGXFSZ, SIGABRT, SIGKILL};
+  for (const int got : signals) {
+    for (const int due : signals) {
+      GameResult run;
+      run.signal = got;
+      EXPECT_EQ(static_cast<bool>(killedBy(run, due)), got == due) << got << " for " << due;
+    }
+  }
+}
+
 TEST(Quoted, EscapesWhatDoesNotPrintAndStopsAtItsSize) {
   EXPECT_EQ(quoted(std::string("a\"b\\c\n\r\0\xff", 9), 0), "\"a\\\"b\\\\c\\n\\x0d\\x00\\xff\"");
   EXPECT_EQ(quoted("abcdef", 2, 3), "\"cde\"...");
