@@ -1,14 +1,19 @@
-// The README and the manual show the table of moves to players; these tests hold them to the
-// tests' own copy of the rules (game_rules.h), which state_machine_test holds the game to, so that
-// a change to one of them without the others fails. They also hold the manual to man-pages(7)'s
-// order and width, and the Debian package's copyright file to LICENSE and its changelog to the
-// project's version.
+// What the README and the manual show players (the table of moves, the diagram, the sample games,
+// the quoted lines and the facts of the table) held to the tests' own copy of the rules
+// (game_rules.h), which state_machine_test holds the game to, so that a change to one of them
+// without the others fails; each check is also tried on documents made wrong. They also hold the
+// manual to man-pages(7)'s order and width, and the Debian package's copyright file to LICENSE and
+// its changelog to the project's version.
 #include "documents.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -171,6 +176,273 @@ TEST(Manual, TableOfMovesIsTheGamesTable) {
   for (const std::string& line : linesBetween(section, ".EX", ".EE"))
     rows.push_back(fieldsOf(line, ' '));
   EXPECT_EQ(tableProblem(rows), "");
+}
+
+// A document as the reader reads its prose, as one line of plain text: the README without the
+// backticks and stars of its Markdown, the manual with the words of each font macro run on as roff
+// sets them, and its other requests as breaks.
+std::string plainReadme() {
+  std::string text;
+  for (const std::string& line : linesOf(README_PATH)) {
+    for (char c : line) {
+      if (c != '`' && c != '*') text += c;
+    }
+    text += ' ';
+  }
+  return text;
+}
+std::string plainManual() {
+  std::string text;
+  for (const std::string& line : linesOf(MANUAL_PATH)) {
+    if (line.rfind(".B ", 0) == 0 || line.rfind(".BR ", 0) == 0 || line.rfind(".RB ", 0) == 0) {
+      for (const std::string& word : fieldsOf(line.substr(line.find(' ')), ' ')) {
+        for (char c : word) {
+          if (c != '"') text += c;
+        }
+      }
+    } else if (line.rfind(".", 0) == 0) {
+      text += " .";
+    } else {
+      text += line;
+    }
+    text += ' ';
+  }
+  return text;
+}
+
+// What a document quotes: the README's code spans, between backticks, and the manual's quotations,
+// between \(lq and \(rq. A line end within one is a blank, as the reader sees it.
+std::vector<std::string> quotationsOf(const std::vector<std::string>& lines, const char* pattern) {
+  std::string text;
+  for (const std::string& line : lines) text += line + ' ';
+  std::vector<std::string> quotations;
+  const std::regex quotation(pattern);
+  for (std::sregex_iterator at(text.begin(), text.end(), quotation), end; at != end; ++at)
+    quotations.push_back((*at)[1]);
+  return quotations;
+}
+std::vector<std::string> readmeQuotations(const std::vector<std::string>& lines) {
+  return quotationsOf(lines, "`([^`]*)`");
+}
+std::vector<std::string> manualQuotations() {
+  return quotationsOf(linesOf(MANUAL_PATH), R"re(\.RB \\\(lq "([^"]*)" \\\(rq)re");
+}
+
+// The states that a game can reach: from idle, by allowed moves, but never on from lose, where
+// the game is over.
+std::set<std::string> reachable() {
+  std::set<std::string> reached = {rules::names[0]};
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (int from = 0; from < rules::stateCount; ++from) {
+      if (reached.count(rules::names[from]) == 0 || rules::names[from] == std::string("lose"))
+        continue;
+      for (int to = 0; to < rules::stateCount; ++to)
+        grown |= rules::moves[from][to] && reached.insert(rules::names[to]).second;
+    }
+  }
+  return reached;
+}
+
+const char* const numbers[] = {"no", "one", "two", "three", "four", "five", "six", "seven"};
+
+// The first fact that a document's plain text states wrongly about the table of moves, or "" when
+// all are right; a document that no longer states one of them is wrong too, so that a sentence
+// reworded is read again.
+std::string factsProblem(const std::string& text) {
+  std::string problem;
+  const auto each = [&](const char* pattern,
+                        const std::function<std::string(const std::smatch&)>& check) {
+    const std::regex sentence(pattern);
+    int found = 0;
+    for (std::sregex_iterator at(text.begin(), text.end(), sentence), end; at != end; ++at) {
+      ++found;
+      const std::string wrong = problem.empty() ? check(*at) : "";
+      if (!wrong.empty()) problem = wrong + ": \"" + at->str() + '"';
+    }
+    if (found == 0 && problem.empty()) problem = std::string("no sentence like ") + pattern;
+  };
+  const std::set<std::string> reached = reachable();
+  each(R"(The shortest game is (\w+) moves?: ([^.]*)\.)", [](const std::smatch& m) {
+    const std::vector<std::string> shortest = rules::shortestGame();
+    std::vector<std::string> words;
+    std::string said = m[2];
+    for (std::size_t at = 0; at != std::string::npos;) {
+      const std::size_t next = said.find(", then ", at);
+      words.push_back(said.substr(at, next == std::string::npos ? next : next - at));
+      at = next == std::string::npos ? next : next + 7;
+    }
+    if (shortest.size() >= std::size(numbers) || m[1] != numbers[shortest.size()])
+      return std::string("not the number of moves of the shortest game");
+    if (words != shortest) return std::string("not the shortest game");
+    return std::string();
+  });
+  each(R"((\w+) can never be reached)", [&](const std::smatch& m) {
+    return reached.count(m[1]) ? std::string("a state that a game reaches") : std::string();
+  });
+  each(R"([Oo]nly (\w+) and (\w+) itself lead into it)", [&](const std::smatch& m) {
+    const int into = rules::index(m[2].str());
+    std::set<std::string> from;
+    for (int state = 0; state < rules::stateCount; ++state) {
+      if (rules::moves[state][into]) from.insert(rules::names[state]);
+    }
+    return from == std::set<std::string>{m[1], m[2]} ? std::string()
+                                                     : std::string("not the moves into it");
+  });
+  each(R"(Every request for (\w+) is refused)", [&](const std::smatch& m) {
+    const int to = rules::index(m[1].str());
+    for (const std::string& state : reached) {
+      if (state != "lose" && rules::moves[rules::index(state)][to])
+        return std::string("a move that a game can make");
+    }
+    return std::string();
+  });
+  each(R"(From (\w+), the only way on is (\w+))", [](const std::smatch& m) {
+    const int from = rules::index(m[1].str());
+    for (int to = 0; to < rules::stateCount; ++to) {
+      if (to != from && rules::moves[from][to] != (rules::names[to] == m[2]))
+        return std::string("not the moves from it");
+    }
+    return std::string();
+  });
+  return problem;
+}
+
+TEST(Readme, FactsAboutTheMovesAreTheRules) { EXPECT_EQ(factsProblem(plainReadme()), ""); }
+TEST(Manual, FactsAboutTheMovesAreTheRules) { EXPECT_EQ(factsProblem(plainManual()), ""); }
+
+// The check of the facts fails each one stated wrongly, in texts made wrong from the README's.
+TEST(FactsCheck, FindsEveryFactStatedWrongly) {
+  const std::string right = plainReadme();
+  ASSERT_EQ(factsProblem(right), "");
+  const std::pair<std::string, std::string> slips[] = {
+      {"is two moves", "is three moves"},
+      {"moves: walk, then lose.", "moves: walk, then fight, then lose."},
+      {"getup can never be reached", "fall can never be reached"},
+      {"Only lose and getup itself", "Only walk and getup itself"},
+      {"Every request for getup", "Every request for fight"},
+      {"the only way on is lose", "the only way on is idle"},
+      {"The shortest game is", "A short game is"},
+  };
+  for (const auto& [from, to] : slips) {
+    std::string wrong = right;
+    const std::size_t at = wrong.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    wrong.replace(at, from.size(), to);
+    EXPECT_NE(factsProblem(wrong), "") << to;
+  }
+}
+
+// The first quotation of what the game writes to standard error that it does not write, or ""
+// when there is none: its usage line, and failure lines, each with what failed and the C library's
+// text of a cause. Quoting neither is wrong too.
+std::string quotationProblem(const std::vector<std::string>& quotations) {
+  int usages = 0;
+  int failureLines = 0;
+  const std::regex failure(R"(stategame: ([^:]*): (.*))");
+  for (const std::string& quotation : quotations) {
+    std::smatch parts;
+    if (quotation.rfind("usage:", 0) == 0) {
+      ++usages;
+      if (quotation + "\n" != rules::usage) return "not the usage line: " + quotation;
+    } else if (quotation.rfind("stategame:", 0) == 0) {
+      ++failureLines;
+      if (!std::regex_match(quotation, parts, failure) ||
+          std::find(std::begin(rules::failures), std::end(rules::failures), parts[1].str()) ==
+              std::end(rules::failures))
+        return "not a failure that the game names: " + quotation;
+      bool aCause = false;
+      for (int error = 1; error < 256; ++error) aCause |= parts[2] == std::strerror(error);
+      if (!aCause) return "not the text of a cause: " + quotation;
+    }
+  }
+  if (usages == 0 || failureLines == 0) return "no usage line or no failure line";
+  return "";
+}
+
+TEST(Readme, QuotesWhatTheGameWritesToStandardError) {
+  EXPECT_EQ(quotationProblem(readmeQuotations(linesOf(README_PATH))), "");
+}
+TEST(Manual, QuotesWhatTheGameWritesToStandardError) {
+  EXPECT_EQ(quotationProblem(manualQuotations()), "");
+}
+
+TEST(QuotationCheck, FindsEveryWrongQuotation) {
+  const std::vector<std::string> right = linesOf(README_PATH);
+  ASSERT_EQ(quotationProblem(readmeQuotations(right)), "");
+  const std::pair<std::string, std::string> slips[] = {
+      {"`usage: stategame`", "`usage: stategame [moves]`"},
+      {"`stategame: cannot read standard input: Is a", "`stategame: cannot read input: Is a"},
+      {"standard input: Is a\ndirectory`", "standard input: Is a\nfolder`"},
+      {"`stategame: cannot look up the word: Cannot allocate memory`",
+       "`stategame: cannot look up the word: Out of memory`"},
+  };
+  for (const auto& [from, to] : slips) {
+    std::string text = joined(right);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::vector<std::string> wrong;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) wrong.push_back(line);
+    EXPECT_NE(quotationProblem(readmeQuotations(wrong)), "") << to;
+  }
+}
+
+// Where a sample game, as a terminal shows it, parts from the game that the rules play with the
+// words typed in it (each after a prompt, echoed with its line end), or "" where it does not.
+std::string sampleProblem(const std::string& shown) {
+  const std::string prompt = rules::prompt.substr(1);
+  std::vector<std::string> words;
+  std::istringstream lines(shown);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prompt, 0) == 0 && line.size() > prompt.size())
+      words.push_back(line.substr(prompt.size()));
+  }
+  std::string played;
+  std::size_t typed = 0;
+  for (const std::string& message : rules::play(words).messages) {
+    played += message;
+    if (message == rules::prompt && typed < words.size()) played += words[typed++] + "\n";
+  }
+  std::size_t at = 0;
+  while (at < shown.size() && at < played.size() && shown[at] == played[at]) ++at;
+  if (at == shown.size() && at == played.size()) return "";
+  return "they part at byte " + std::to_string(at) + ": \"" + shown.substr(at, 40) +
+         "\" where the rules play \"" + played.substr(at, 40) + '"';
+}
+
+std::string readmeSample() {
+  return joined(linesBetween(linesBetween(linesOf(README_PATH), "## A short game", "## The moves"),
+                             "```text", "```"));
+}
+
+TEST(Readme, SampleGameIsWhatTheRulesPlay) { EXPECT_EQ(sampleProblem(readmeSample()), ""); }
+TEST(Manual, ExampleIsWhatTheRulesPlay) {
+  EXPECT_EQ(sampleProblem(joined(
+                linesBetween(linesBetween(linesOf(MANUAL_PATH), ".SH EXAMPLES"), ".EX", ".EE"))),
+            "");
+}
+
+TEST(SampleCheck, FindsEveryWrongTurn) {
+  const std::string right = readmeSample();
+  ASSERT_EQ(sampleProblem(right), "");
+  const std::pair<std::string, std::string> slips[] = {
+      {"Sorry Run does not seem", "Sorry, Run does not seem"},
+      {"You are in the run state....\n\nWhat state would you like to go to? idle\n",
+       "You are in the run state....\n\nWhat state would you like to go to? idle\n"
+       "Sorry, you cannot transition from run to idle... please try again\n"},
+      {"\nWhat state would you like to go to? walk\nYou are in the walk state....\n",
+       "\nWhat state would you like to go to? walk\n"},
+      {"Game Over... goodbye\n", "Game Over... goodbye"},
+  };
+  for (const auto& [from, to] : slips) {
+    std::string wrong = right;
+    const std::size_t at = wrong.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    wrong.replace(at, from.size(), to);
+    EXPECT_NE(sampleProblem(wrong), "") << to;
+  }
 }
 
 // A machine-readable copyright file (DEP-5) as its paragraphs, each field's value as its lines:

@@ -70,6 +70,19 @@ inline std::string moveRefused(std::string_view from, std::string_view word) {
 }
 inline const std::string goodbye = "Game Over... goodbye\n";
 
+// What the game writes to standard error when it is given an argument.
+inline const std::string usage = "usage: stategame\n";
+// What failed, as a failure line names it: "stategame: <what failed>: <reason>".
+inline const char* const failures[] = {
+    "cannot start the game",
+    "cannot read standard input",
+    "cannot look up the word",
+    "cannot write to standard output",
+};
+inline std::string failureLine(std::string_view failed, std::string_view reason) {
+  return "stategame: " + std::string(failed) + ": " + std::string(reason) + "\n";
+}
+
 // The words of an input, as the game's formatted read takes them.
 inline std::vector<std::string> wordsOf(std::string_view input) {
   std::vector<std::string> words;

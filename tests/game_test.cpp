@@ -184,7 +184,7 @@ TEST(Arguments, AreRefusedWithTheUsage) {
     const GameResult run = runGame(shortestInput, setting);
     EXPECT_TRUE(exitedWith(run, 2));
     EXPECT_TRUE(sameBytes(run.out, ""));
-    EXPECT_TRUE(sameBytes(run.err, "usage: stategame\n"));
+    EXPECT_TRUE(sameBytes(run.err, rules::usage));
     EXPECT_EQ(run.inputOffset, 0) << "the input was read";
   }
 }
