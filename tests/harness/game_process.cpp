@@ -16,13 +16,23 @@
 #include <cstring>
 #include <ctime>
 
+#include "emulator.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // Set once a wait has run out or a game has written past the bound: from then on no wait of this
-// test process waits any more.
+// test waits any more. Each test starts afresh, so that a program run alone gives each of its
+// tests the verdict that it has when ctest runs it alone.
 bool givenUp = false;
+struct EachTestWaits : testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { givenUp = false; }
+};
+[[maybe_unused]] const bool eachTestWaits = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new EachTestWaits);
+  return true;
+}();
 
 // How long a wait may still take of the patience it was given.
 std::chrono::milliseconds patienceLeft(std::chrono::milliseconds patience) {
@@ -112,6 +122,33 @@ File inputFile(const std::string& input) {
   return file;
 }
 
+Descriptor openFolder(const std::string& path) {
+  Descriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_GE(folder.get(), 0) << path << ": " << std::strerror(errno);
+  return folder;
+}
+
+testing::AssertionResult sent(int fd, const std::string& text) {
+  if (write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the game went away before it was sent \"" << text << '"';
+}
+
+void extendEnvironment(const char* name, const std::string& before, const std::string& after,
+                       char separator) {
+  std::string value = before;
+  for (const char* more : {static_cast<const char*>(std::getenv(name)), after.c_str()}) {
+    if (more == nullptr || *more == '\0') continue;
+    if (!value.empty()) value += separator;
+    value += more;
+  }
+  setenv(name, value.c_str(), 1);
+}
+
+void addSanitizerOption(const std::string& option) {
+  extendEnvironment("ASAN_OPTIONS", "", option, ':');
+}
+
 std::string readAll(std::FILE* file) {
   std::string text;
   std::rewind(file);
@@ -166,7 +203,9 @@ Game startGame(const std::function<void()>& setUp, const std::vector<std::string
   }();
   static_cast<void>(signalsSet);
 
+  // What runs the program (stdbuf, say) runs the emulator that runs it, where one does.
   std::vector<std::string> words = runUnder;
+  words.insert(words.end(), emulator.begin(), emulator.end());
   words.push_back(program.empty() ? gameUnderTest() : program);
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -326,7 +365,9 @@ GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, uns
   std::string countPath = temporaryFolder() + "/stategame-allocations-XXXXXX";
   const Descriptor countFile(mkostemp(countPath.data(), O_CLOEXEC));
   EXPECT_GE(countFile.get(), 0) << countPath << ": " << std::strerror(errno);
+  const std::function<void()> first = setting.alsoInChild;
   setting.alsoInChild = [&] {
+    if (first) first();
     // The loader splits LD_PRELOAD at blanks and colons, which the libraries' paths may hold; the
     // path of a descriptor open on one holds neither. FAILING_ALLOCATION comes ahead of whatever is
     // preloaded already (another allocator, libfaketime), so that it sees every allocation and
@@ -334,12 +375,7 @@ GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, uns
     const auto opened = [](const char* path) {
       return "/proc/self/fd/" + std::to_string(open(path, O_RDONLY));
     };
-    const char* preloaded = std::getenv("LD_PRELOAD");
-    setenv("LD_PRELOAD",
-           (opened(FAILING_ALLOCATION) + " " + (preloaded != nullptr ? preloaded : "") + " " +
-            opened(OTHERS_STARTING))
-               .c_str(),
-           1);
+    extendEnvironment("LD_PRELOAD", opened(FAILING_ALLOCATION), opened(OTHERS_STARTING), ' ');
     setenv("STATEGAME_FAIL_ALLOCATION", std::to_string(shortage.failing).c_str(), 1);
     setenv("STATEGAME_FAIL_FOR_GOOD", shortage.forGood ? "1" : "0", 1);
     setenv("STATEGAME_ALLOCATION_COUNT", countPath.c_str(), 1);

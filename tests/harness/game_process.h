@@ -1,8 +1,8 @@
 // Runs the game as a child process, for the tests that check what it writes and how it ends, and
 // reads what it writes. Every wait is bounded, so that a game that hangs fails the test that waits
 // for it instead of hanging the suite.
-#ifndef STATEGAME_TESTS_GAME_PROCESS_H_
-#define STATEGAME_TESTS_GAME_PROCESS_H_
+#ifndef STATEGAME_TESTS_HARNESS_GAME_PROCESS_H_
+#define STATEGAME_TESTS_HARNESS_GAME_PROCESS_H_
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -83,6 +83,20 @@ File inputFile(const std::string& input);
 // Returns what the file holds from its start, up to one byte more than outputBound.
 std::string readAll(std::FILE* file);
 
+// Returns a descriptor open for reading on the folder at `path`: every read of it fails.
+Descriptor openFolder(const std::string& path);
+
+// Sends text to the game on fd; fails when the game is no longer there to read it.
+testing::AssertionResult sent(int fd, const std::string& text);
+
+// Puts `before` ahead of what the environment variable `name` holds and `after` behind it, each
+// joined to the rest by `separator`, as for a list of preloads or of options.
+void extendEnvironment(const char* name, const std::string& before, const std::string& after,
+                       char separator);
+
+// For a game built with AddressSanitizer: adds an option to those it is given already.
+void addSanitizerOption(const std::string& option);
+
 // Reads from fd until what has come ends with `until` (when that is not empty), the writer is gone
 // (a terminal says so with an error), more than outputBound bytes have come, or `patience` has
 // passed since the call: zero takes what is there already. When `reads` is given, each read's bytes
@@ -127,8 +141,10 @@ class Game {
   pid_t pid_;  // -1 once the game has been reaped
 };
 
-// Starts the game in a child process with `arguments` after its name. `runUnder` is a command
-// (stdbuf -oL, say) that is run instead, with the game and its arguments after it. In the child,
+// Starts the game in a child process with `arguments` after its name, under the emulator that
+// runs the build's programs where it has one (CMAKE_CROSSCOMPILING_EMULATOR). `runUnder` is a
+// command (stdbuf -oL, say) that is run instead, with the emulator, the game and its arguments
+// after it. In the child,
 // `setUp` runs first: it places the game's standard streams and sets up whatever else the game is
 // to start with (a resource limit, a terminal). The game starts with no signal blocked and SIGPIPE
 // at its default, as from a shell; the test program ignores SIGPIPE, so that a game that went away
@@ -190,8 +206,8 @@ struct Shortage {
 };
 
 // Plays `input` with the library failing_allocation preloaded to bring about the shortage, in the
-// setting given. `counted` gets how many allocations the library counted, the failed one included,
-// or 0 when it said nothing.
+// setting given, whose alsoInChild runs first. `counted` gets how many allocations the library
+// counted, the failed one included, or 0 when it said nothing.
 GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, unsigned long& counted,
                                 Setting setting = {});
 
@@ -215,4 +231,4 @@ testing::AssertionResult sameBytes(const std::string& text, const std::string& e
 testing::AssertionResult sameWrites(const std::vector<std::string>& writes,
                                     const std::vector<std::string>& expected);
 
-#endif  // STATEGAME_TESTS_GAME_PROCESS_H_
+#endif  // STATEGAME_TESTS_HARNESS_GAME_PROCESS_H_

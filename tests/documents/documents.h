@@ -1,19 +1,29 @@
-// The project's documents as the tests read them: a file as its lines, and the lines between two
-// marker lines, so that a test can take a table or an example out of the README or the manual.
-#ifndef STATEGAME_TESTS_DOCUMENTS_H_
-#define STATEGAME_TESTS_DOCUMENTS_H_
+// The project's files as the tests read them: a file whole or as its lines, and the lines between
+// two marker lines, so that a test can take a table or an example out of the README or the manual.
+#ifndef STATEGAME_TESTS_DOCUMENTS_DOCUMENTS_H_
+#define STATEGAME_TESTS_DOCUMENTS_DOCUMENTS_H_
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-inline std::vector<std::string> linesOf(const char* path) {
-  std::ifstream file(path);
+// What the file at `path` holds; a file that cannot be read fails the test.
+inline std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file) << "cannot open " << path;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The file's lines, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& path) {
+  std::istringstream text(readFile(path));
   std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
   return lines;
 }
 
@@ -35,10 +45,10 @@ inline std::vector<std::string> linesBetween(const std::vector<std::string>& lin
 }
 
 // The lines as text again, each with its line end.
-inline std::string joined(const std::vector<std::string>& lines) {
+inline std::string textOf(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
 }
 
-#endif  // STATEGAME_TESTS_DOCUMENTS_H_
+#endif  // STATEGAME_TESTS_DOCUMENTS_DOCUMENTS_H_

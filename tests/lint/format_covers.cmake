@@ -1,6 +1,6 @@
 # Checks that the format check covers every C++ file in the project: run as cmake
-# -DSOURCE=<source folder> "-DFORMATTED=<the files it formats>" -P tests/format_covers.cmake. Build
-# folders (those with a CMakeCache.txt, such as the package's) and the known-wrong files of
+# -DSOURCE=<source folder> "-DFORMATTED=<the files it formats>" -P tests/lint/format_covers.cmake.
+# Build folders (those with a CMakeCache.txt, such as the package's) and the known-wrong files of
 # tests/lint/ are not the project's sources.
 cmake_minimum_required(VERSION 3.25)
 

@@ -3,8 +3,8 @@
 // that a test that compares the two can catch a slip in either. The unit tests, the process tests
 // and the random inputs take their expected answers from here; the golden games are files written
 // by hand, and the terminal tests play the examples that the README and the manual show.
-#ifndef STATEGAME_TESTS_GAME_RULES_H_
-#define STATEGAME_TESTS_GAME_RULES_H_
+#ifndef STATEGAME_TESTS_RULES_GAME_RULES_H_
+#define STATEGAME_TESTS_RULES_GAME_RULES_H_
 
 #include <gtest/gtest.h>
 
@@ -72,16 +72,13 @@ inline const std::string goodbye = "Game Over... goodbye\n";
 
 // What the game writes to standard error when it is given an argument.
 inline const std::string usage = "usage: stategame\n";
-// What failed, as a failure line names it: "stategame: <what failed>: <reason>".
-inline const char* const failures[] = {
-    "cannot start the game",
-    "cannot read standard input",
-    "cannot look up the word",
-    "cannot write to standard output",
-};
-inline std::string failureLine(std::string_view failed, std::string_view reason) {
-  return "stategame: " + std::string(failed) + ": " + std::string(reason) + "\n";
-}
+// How each failure line starts, saying what failed; the C library's text of the cause and a line
+// end follow.
+inline const std::string startFailed = "stategame: cannot start the game: ";
+inline const std::string readFailed = "stategame: cannot read standard input: ";
+inline const std::string lookUpFailed = "stategame: cannot look up the word: ";
+inline const std::string writeFailed = "stategame: cannot write to standard output: ";
+inline const std::string failures[] = {startFailed, readFailed, lookUpFailed, writeFailed};
 
 // The words of an input, as the game's formatted read takes them.
 inline std::vector<std::string> wordsOf(std::string_view input) {
@@ -194,4 +191,4 @@ inline std::string lines(const std::vector<std::string>& words) {
 
 }  // namespace rules
 
-#endif  // STATEGAME_TESTS_GAME_RULES_H_
+#endif  // STATEGAME_TESTS_RULES_GAME_RULES_H_

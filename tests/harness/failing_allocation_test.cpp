@@ -4,7 +4,6 @@
 // as it starts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "game_process.h"
@@ -14,17 +13,10 @@ namespace {
 // Runs the probe short of memory as `shortage` says, with `alsoPreloaded` preloaded between the
 // tests' two libraries, and returns what it wrote; `counted` gets the library's count.
 std::string probe(Shortage shortage, unsigned long& counted, const char* alsoPreloaded = "") {
-  const char* given = std::getenv("LD_PRELOAD");
-  const std::string preloaded = given != nullptr ? given : "";
-  setenv("LD_PRELOAD", (preloaded + " " + alsoPreloaded).c_str(), 1);
   Setting setting;
   setting.program = ALLOCATION_PROBE;
+  setting.alsoInChild = [&] { extendEnvironment("LD_PRELOAD", "", alsoPreloaded, ' '); };
   const GameResult run = runGameShortOfMemory("", shortage, counted, setting);
-  if (given != nullptr) {
-    setenv("LD_PRELOAD", preloaded.c_str(), 1);
-  } else {
-    unsetenv("LD_PRELOAD");
-  }
   EXPECT_TRUE(exitedWith(run, 0));
   return run.out;
 }
