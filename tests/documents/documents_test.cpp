@@ -34,6 +34,15 @@ std::vector<std::string> fieldsOf(const std::string& line, char separator) {
   return fields;
 }
 
+// The text with its first `from` made `to`: a document with one slip in it. A text without `from`
+// fails the test, so that no slip is tried on a document that does not hold it.
+std::string withSlip(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << "no \"" << from << '"';
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 using Table = std::vector<std::vector<std::string>>;
 
 // The first thing wrong with a table of moves, given as its rows of fields, or "" when nothing is:
@@ -211,20 +220,19 @@ std::string plainManual() {
 
 // What a document quotes: the README's code spans, between backticks, and the manual's quotations,
 // between \(lq and \(rq. A line end within one is a blank, as the reader sees it.
-std::vector<std::string> quotationsOf(const std::vector<std::string>& lines, const char* pattern) {
-  std::string text;
-  for (const std::string& line : lines) text += line + ' ';
+std::vector<std::string> quotationsOf(std::string text, const char* pattern) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
   std::vector<std::string> quotations;
   const std::regex quotation(pattern);
   for (std::sregex_iterator at(text.begin(), text.end(), quotation), end; at != end; ++at)
     quotations.push_back((*at)[1]);
   return quotations;
 }
-std::vector<std::string> readmeQuotations(const std::vector<std::string>& lines) {
-  return quotationsOf(lines, "`([^`]*)`");
+std::vector<std::string> readmeQuotations(const std::string& readme) {
+  return quotationsOf(readme, "`([^`]*)`");
 }
 std::vector<std::string> manualQuotations() {
-  return quotationsOf(linesOf(MANUAL_PATH), R"re(\.RB \\\(lq "([^"]*)" \\\(rq)re");
+  return quotationsOf(readFile(MANUAL_PATH), R"re(\.RB \\\(lq "([^"]*)" \\\(rq)re");
 }
 
 // The states that a game can reach: from idle, by allowed moves, but never on from lose, where
@@ -323,13 +331,7 @@ TEST(FactsCheck, FindsEveryFactStatedWrongly) {
       {"the only way on is lose", "the only way on is idle"},
       {"The shortest game is", "A short game is"},
   };
-  for (const auto& [from, to] : slips) {
-    std::string wrong = right;
-    const std::size_t at = wrong.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    wrong.replace(at, from.size(), to);
-    EXPECT_NE(factsProblem(wrong), "") << to;
-  }
+  for (const auto& [from, to] : slips) EXPECT_NE(factsProblem(withSlip(right, from, to)), "") << to;
 }
 
 // The first quotation of what the game writes to standard error that it does not write, or ""
@@ -360,14 +362,14 @@ std::string quotationProblem(const std::vector<std::string>& quotations) {
 }
 
 TEST(Readme, QuotesWhatTheGameWritesToStandardError) {
-  EXPECT_EQ(quotationProblem(readmeQuotations(linesOf(README_PATH))), "");
+  EXPECT_EQ(quotationProblem(readmeQuotations(readFile(README_PATH))), "");
 }
 TEST(Manual, QuotesWhatTheGameWritesToStandardError) {
   EXPECT_EQ(quotationProblem(manualQuotations()), "");
 }
 
 TEST(QuotationCheck, FindsEveryWrongQuotation) {
-  const std::vector<std::string> right = linesOf(README_PATH);
+  const std::string right = readFile(README_PATH);
   ASSERT_EQ(quotationProblem(readmeQuotations(right)), "");
   const std::pair<std::string, std::string> slips[] = {
       {"`usage: stategame`", "`usage: stategame [moves]`"},
@@ -376,16 +378,8 @@ TEST(QuotationCheck, FindsEveryWrongQuotation) {
       {"`stategame: cannot look up the word: Cannot allocate memory`",
        "`stategame: cannot look up the word: Out of memory`"},
   };
-  for (const auto& [from, to] : slips) {
-    std::string text = textOf(right);
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    std::vector<std::string> wrong;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) wrong.push_back(line);
-    EXPECT_NE(quotationProblem(readmeQuotations(wrong)), "") << to;
-  }
+  for (const auto& [from, to] : slips)
+    EXPECT_NE(quotationProblem(readmeQuotations(withSlip(right, from, to))), "") << to;
 }
 
 // Where a sample game, as a terminal shows it, parts from the game that the rules play with the
@@ -435,13 +429,8 @@ TEST(SampleCheck, FindsEveryWrongTurn) {
        "\nWhat state would you like to go to? walk\n"},
       {"Game Over... goodbye\n", "Game Over... goodbye"},
   };
-  for (const auto& [from, to] : slips) {
-    std::string wrong = right;
-    const std::size_t at = wrong.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    wrong.replace(at, from.size(), to);
-    EXPECT_NE(sampleProblem(wrong), "") << to;
-  }
+  for (const auto& [from, to] : slips)
+    EXPECT_NE(sampleProblem(withSlip(right, from, to)), "") << to;
 }
 
 // man-pages(7): the sections a page has come in this order.
