@@ -70,13 +70,19 @@ TEST(AtATerminal, HangingUpIsAFailureNotTheEndOfInput) {
 }
 
 // A terminal that hangs up while it is the game's controlling terminal ends the game by SIGHUP,
-// which the game leaves at its default, as a shell starts it.
+// which the game leaves at its default, as a shell starts it. The game is stopped when the
+// terminal hangs up, so that it cannot see its read fail first: the kernel sends SIGHUP, then
+// SIGCONT, and the game, going on, meets SIGHUP before anything else.
 TEST(AtATerminal, HangingUpEndsTheGameBySighup) {
   Descriptor master;
   Game game = startGameAtATerminal(master, [] { signal(SIGHUP, SIG_DFL); });
   ASSERT_TRUE(game.started());
   const std::string idle = onTheScreen(firstTurn);
   EXPECT_TRUE(sameBytes(readFrom(master.get(), idle), idle));
+  ASSERT_EQ(kill(game.pid(), SIGSTOP), 0);
+  siginfo_t changed{};
+  ASSERT_EQ(waitid(P_PID, game.pid(), &changed, WSTOPPED | WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(changed.si_code, CLD_STOPPED) << "the game ended before the terminal hung up";
   master = Descriptor();
   EXPECT_TRUE(killedBy(game.wait(), SIGHUP));
 }
