@@ -25,10 +25,11 @@ describe.$(1)-autopkgtest := autopkgtest in a testbed of $(1)
 describe.$(1)-piuparts := piuparts in $(1): install, purge, and the upgrade from an earlier version
 
 $(1)-build: $(made)/build-$(1)
-$(1)-lintian: $(made)/build-$(1) $(call lintian,$(1))
+$(1)-lintian: $(made)/build-$(1) $(made)/lintian-$(1)
 $(1)-autopkgtest: $(made)/build-$(1) $(call testbed,$(1))
 $(1)-piuparts: $(made)/build-$(1) $(made)/earlier-$(1) $(call testbed,$(1))
 $(made)/build-$(1) $(made)/earlier-$(1): $(made)/source $(call buildd,$(1))
+$(made)/lintian-$(1): $(call lintian,$(1))
 endef
 $(foreach r,$(roles),$(eval $(call role,$(r))))
 
@@ -53,7 +54,7 @@ versions := next.oldstable next.stable next.unstable binnmu.unstable backport.ol
   update.stable epoch.unstable repack.unstable snapshot.unstable sponsor.unstable
 define version
 versions: $(made)/version-$(1)
-$(made)/version-$(1): $(made)/source $(call buildd,$(2)) $(call lintian,$(2))
+$(made)/version-$(1): $(made)/source $(call buildd,$(2)) $(made)/lintian-$(2)
 endef
 $(foreach v,$(versions),$(eval $(call version,$(v),$(subst .,,$(suffix $(v))))))
 
