@@ -2,9 +2,11 @@
 // bound and reads back what it wrote, for the process tests (game_process.h says how to use it).
 #include "game_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 
 #include "emulator.h"
 
@@ -37,6 +40,45 @@ struct EachTestWaits : testing::EmptyTestEventListener {
 // How long a wait may still take of the patience it was given.
 std::chrono::milliseconds patienceLeft(std::chrono::milliseconds patience) {
   return givenUp ? std::chrono::milliseconds(0) : patience;
+}
+
+// The processes whose parent is this one, from /proc: the game, and whatever the game started and
+// left behind, which comes to this process, its subreaper, once the parent it had has ended.
+std::vector<pid_t> children() {
+  std::vector<pid_t> found;
+  const std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+  if (proc == nullptr) return found;
+  const pid_t self = getpid();
+  while (const dirent* entry = readdir(proc.get())) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The command's name, in parentheses, may hold anything: the parent's id comes after the
+    // last parenthesis, behind the process's state.
+    const std::size_t after = line.rfind(')');
+    if (after == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + after + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+      found.push_back(pid);
+  }
+  return found;
+}
+
+// Kills and waits for every process that this one started and that is still there, and for all
+// that they started in turn, whatever process group or session they moved to and whatever
+// signals they ignore.
+void endEveryChild() {
+  // One that forks as it dies leaves its child to the next round.
+  for (int round = 0; round < 100; ++round) {
+    const std::vector<pid_t> left = children();
+    if (left.empty()) return;
+    for (const pid_t pid : left) kill(pid, SIGKILL);
+    for (const pid_t pid : left) waitpid(pid, nullptr, __WALL);
+  }
+  ADD_FAILURE() << "the game's processes kept starting others after 100 rounds of SIGKILL";
 }
 
 sigset_t childSignal() {
@@ -187,21 +229,26 @@ std::string readFrom(int fd, std::string_view until, std::chrono::milliseconds p
 }
 
 Game::~Game() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
-  int status;
-  waitpid(pid_, &status, __WALL);
+  if (!owner_) return;
+  if (pid_ > 0) kill(pid_, SIGKILL);
+  endEveryChild();
 }
 
 Game startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments,
                const std::vector<std::string>& runUnder, const std::string& program) {
-  // SIGCHLD stays pending for waitForChange, which waits for it rather than polling.
+  // SIGCHLD stays pending for waitForChange, which waits for it rather than polling. Whatever
+  // the game leaves behind comes to this process, which ends it (endEveryChild).
   static const bool signalsSet = [] {
     signal(SIGPIPE, SIG_IGN);
     const sigset_t child = childSignal();
     return sigprocmask(SIG_BLOCK, &child, nullptr) == 0;
   }();
   static_cast<void>(signalsSet);
+  static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  if (!subreaper) {
+    ADD_FAILURE() << "this process cannot be its games' subreaper: " << std::strerror(errno);
+    return Game(-1);
+  }
 
   // What runs the program (stdbuf, say) runs the emulator that runs it, where one does.
   std::vector<std::string> words = runUnder;
@@ -212,8 +259,11 @@ Game startGame(const std::function<void()>& setUp, const std::vector<std::string
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid != 0) return Game(pid);
+  // Should the test process itself be killed, the game goes with it.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
   setUp();
   signal(SIGPIPE, SIG_DFL);
   sigset_t none;
@@ -232,10 +282,11 @@ void placeStreams(int in, int out, int err) {
   for (int i = 0; i < 3; ++i) dup2(copies[i], i);
 }
 
-bool Game::waitForChange(int& status) {
+bool Game::waitForChange(int& status, std::optional<std::chrono::steady_clock::time_point> until) {
   if (pid_ <= 0) return false;
   const sigset_t child = childSignal();
-  const auto end = Clock::now() + patienceLeft(waitTime);
+  const auto end =
+      std::min(Clock::now() + patienceLeft(waitTime), until.value_or(Clock::time_point::max()));
   // A change that comes between the look and the wait leaves SIGCHLD pending, so the wait ends at
   // once; one signal may stand for several changes, so each wait is followed by a look.
   for (;;) {
@@ -250,10 +301,14 @@ bool Game::waitForChange(int& status) {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, __WALL);
       pid_ = -1;
+      endEveryChild();
       return false;
     }
   }
-  if (WIFEXITED(status) || WIFSIGNALED(status)) pid_ = -1;
+  if (WIFEXITED(status) || WIFSIGNALED(status)) {
+    pid_ = -1;
+    endEveryChild();
+  }
   return true;
 }
 

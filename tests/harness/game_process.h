@@ -120,25 +120,28 @@ struct GameResult {
 };
 
 // A game running in a child process. When it goes out of scope before it has ended (a failed
-// ASSERT in the test that started it, say), it is killed and reaped.
+// ASSERT in the test that started it, say), it is killed and reaped; once it has ended or gone out
+// of scope, every process that it started and left behind is killed and reaped too.
 class Game {
  public:
-  explicit Game(pid_t pid) : pid_(pid) {}
-  Game(Game&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  explicit Game(pid_t pid) : pid_(pid), owner_(pid > 0) {}
+  Game(Game&& other) noexcept
+      : pid_(std::exchange(other.pid_, -1)), owner_(std::exchange(other.owner_, false)) {}
   Game& operator=(Game&&) = delete;
   ~Game();
   // False when the game could not be started.
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
   // Waits until the game changes state (ends, or stops for a tracer) and stores its wait status;
-  // false, with the game killed, when the wait runs out first.
-  bool waitForChange(int& status);
+  // false, with the game killed, when the wait runs out first, or `until` comes.
+  bool waitForChange(int& status, std::optional<std::chrono::steady_clock::time_point> until = {});
   // Waits for the game to end; kills it and sets timedOut when the wait runs out. Fills
   // exitCode, signal, timedOut and notWaitedFor.
   GameResult wait();
 
  private:
-  pid_t pid_;  // -1 once the game has been reaped
+  pid_t pid_;   // -1 once the game has been reaped
+  bool owner_;  // false once moved from: what the game left behind is another's to end
 };
 
 // Starts the game in a child process with `arguments` after its name, under the emulator that

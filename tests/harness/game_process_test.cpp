@@ -2,9 +2,12 @@
 // known to be wrong: each wrong one here would let a faulty game through if the helper took it.
 #include "game_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,6 +146,34 @@ TEST(ExitedWith, TellsEachStatusAndSignalFromEveryOther) {
       run.signal = got;
       EXPECT_EQ(static_cast<bool>(killedBy(run, due)), got == due) << got << " for " << due;
     }
+  }
+}
+
+// A process that the game leaves behind, in a session of its own and deaf to SIGHUP and SIGTERM,
+// is ended and reaped with the game: by the time the game has been waited for when it exits by
+// itself, and by the time the game goes out of scope when the test gives up on it.
+TEST(Game, EndsEveryProcessTheGameLeftBehind) {
+  for (const bool exits : {true, false}) {
+    SCOPED_TRACE(exits ? "the game exits" : "the game waits for good");
+    const Descriptor nothing(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    Pipe out = makePipe();
+    pid_t left = 0;
+    {
+      Game game = startGame([&] { placeStreams(nothing.get(), out.write.get(), 2); },
+                            exits ? std::vector<std::string>{"exit"} : std::vector<std::string>{},
+                            {}, LEAVES_A_PROCESS);
+      ASSERT_TRUE(game.started());
+      out.write = Descriptor();
+      left = static_cast<pid_t>(std::atoi(readFrom(out.read.get(), "\n").c_str()));
+      ASSERT_GT(left, 0) << "the process left behind did not say which it is";
+      if (exits) {
+        EXPECT_TRUE(exitedWith(game.wait(), 0));
+        EXPECT_EQ(kill(left, 0), -1) << "process " << left << " is still there";
+      }
+    }
+    EXPECT_EQ(kill(left, 0), -1) << "process " << left << " is still there";
+    EXPECT_EQ(errno, ESRCH);
+    kill(left, SIGKILL);
   }
 }
 

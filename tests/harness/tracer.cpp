@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -33,9 +34,12 @@ TracedRun traceGame(const std::function<void()>& setUp,
   });
   // The first stop is at the exec; then the game stops at the entry and the exit of every
   // system call.
+  // The whole game gets one wait's time: one that loops on its calls never waits for long at a
+  // stop, but is a hang all the same.
+  const auto end = std::chrono::steady_clock::now() + waitTime;
   bool atExec = true;
   int status = 0;
-  while (game.waitForChange(status)) {
+  while (game.waitForChange(status, end)) {
     if (!WIFSTOPPED(status)) {
       recordEnd(status, run);
       break;

@@ -17,6 +17,7 @@ struct TracedRun {
 
 // Plays one game traced by this process, which stops it at the entry and the exit of every system
 // call. `setUp` places its streams; `afterFailedCall` runs each time one of its calls has failed.
+// A game that has not ended within waitTime, however busy, is killed and counts as timed out.
 // Fills everything but the run's out and err.
 TracedRun traceGame(const std::function<void()>& setUp,
                     const std::function<void()>& afterFailedCall = {});

@@ -46,9 +46,12 @@ TracedRun runGameOnAFlakyPipe(int in) {
   }
   const File err(temporaryFile());
   std::string got;
-  TracedRun traced =
-      traceGame([&] { placeStreams(in, out.write.get(), fileno(err.get())); },
-                [&] { got += readFrom(out.read.get(), {}, std::chrono::milliseconds(0)); });
+  TracedRun traced = traceGame([&] { placeStreams(in, out.write.get(), fileno(err.get())); },
+                               [&] {
+                                 if (got.size() <= outputBound)
+                                   got +=
+                                       readFrom(out.read.get(), {}, std::chrono::milliseconds(0));
+                               });
   out.write = Descriptor();
   traced.run.out = got + readFrom(out.read.get(), {}, std::chrono::milliseconds(0));
   traced.run.err = readAll(err.get());
