@@ -2,11 +2,9 @@
 // bound and reads back what it wrote, for the process tests (game_process.h says how to use it).
 #include "game_process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
+#include "children.h"
 #include "emulator.h"
 
 namespace {
@@ -42,43 +40,10 @@ std::chrono::milliseconds patienceLeft(std::chrono::milliseconds patience) {
   return givenUp ? std::chrono::milliseconds(0) : patience;
 }
 
-// The processes whose parent is this one, from /proc: the game, and whatever the game started and
-// left behind, which comes to this process, its subreaper, once the parent it had has ended.
-std::vector<pid_t> children() {
-  std::vector<pid_t> found;
-  const std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
-  if (proc == nullptr) return found;
-  const pid_t self = getpid();
-  while (const dirent* entry = readdir(proc.get())) {
-    const pid_t pid = std::atoi(entry->d_name);
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The command's name, in parentheses, may hold anything: the parent's id comes after the
-    // last parenthesis, behind the process's state.
-    const std::size_t after = line.rfind(')');
-    if (after == std::string::npos) continue;
-    char state = 0;
-    long parent = 0;
-    if (std::sscanf(line.c_str() + after + 1, " %c %ld", &state, &parent) == 2 && parent == self)
-      found.push_back(pid);
-  }
-  return found;
-}
-
-// Kills and waits for every process that this one started and that is still there, and for all
-// that they started in turn, whatever process group or session they moved to and whatever
-// signals they ignore.
-void endEveryChild() {
-  // One that forks as it dies leaves its child to the next round.
-  for (int round = 0; round < 100; ++round) {
-    const std::vector<pid_t> left = children();
-    if (left.empty()) return;
-    for (const pid_t pid : left) kill(pid, SIGKILL);
-    for (const pid_t pid : left) waitpid(pid, nullptr, __WALL);
-  }
-  ADD_FAILURE() << "the game's processes kept starting others after 100 rounds of SIGKILL";
+// Ends what the game left behind, and says so when it could not.
+void endGamesLeftovers() {
+  if (!endEveryChild())
+    ADD_FAILURE() << "the game's processes kept starting others, however often they were killed";
 }
 
 sigset_t childSignal() {
@@ -231,7 +196,7 @@ std::string readFrom(int fd, std::string_view until, std::chrono::milliseconds p
 Game::~Game() {
   if (!owner_) return;
   if (pid_ > 0) kill(pid_, SIGKILL);
-  endEveryChild();
+  endGamesLeftovers();
 }
 
 Game startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments,
@@ -244,7 +209,7 @@ Game startGame(const std::function<void()>& setUp, const std::vector<std::string
     return sigprocmask(SIG_BLOCK, &child, nullptr) == 0;
   }();
   static_cast<void>(signalsSet);
-  static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  static const bool subreaper = becomeSubreaper();
   if (!subreaper) {
     ADD_FAILURE() << "this process cannot be its games' subreaper: " << std::strerror(errno);
     return Game(-1);
@@ -263,7 +228,7 @@ Game startGame(const std::function<void()>& setUp, const std::vector<std::string
   const pid_t pid = fork();
   if (pid != 0) return Game(pid);
   // Should the test process itself be killed, the game goes with it.
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+  if (!dieWithParent(parent)) _exit(127);
   setUp();
   signal(SIGPIPE, SIG_DFL);
   sigset_t none;
@@ -301,13 +266,13 @@ bool Game::waitForChange(int& status, std::optional<std::chrono::steady_clock::t
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, __WALL);
       pid_ = -1;
-      endEveryChild();
+      endGamesLeftovers();
       return false;
     }
   }
   if (WIFEXITED(status) || WIFSIGNALED(status)) {
     pid_ = -1;
-    endEveryChild();
+    endGamesLeftovers();
   }
   return true;
 }
