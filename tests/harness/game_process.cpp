@@ -229,11 +229,11 @@ Game startGame(const std::function<void()>& setUp, const std::vector<std::string
   if (pid != 0) return Game(pid);
   // Should the test process itself be killed, the game goes with it.
   if (!dieWithParent(parent)) _exit(127);
-  setUp();
   signal(SIGPIPE, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  setUp();
   execvp(argv[0], argv.data());
   _exit(127);
 }
