@@ -35,11 +35,6 @@ struct EachTestWaits : testing::EmptyTestEventListener {
   return true;
 }();
 
-// How long a wait may still take of the patience it was given.
-std::chrono::milliseconds patienceLeft(std::chrono::milliseconds patience) {
-  return givenUp ? std::chrono::milliseconds(0) : patience;
-}
-
 // Ends what the game left behind, and says so when it could not.
 void endGamesLeftovers() {
   if (!endEveryChild())
@@ -54,6 +49,10 @@ sigset_t childSignal() {
 }
 
 }  // namespace
+
+std::chrono::milliseconds patienceLeft(std::chrono::milliseconds patience) {
+  return givenUp ? std::chrono::milliseconds(0) : patience;
+}
 
 std::string quoted(const std::string& text, std::size_t at, std::size_t size) {
   static const char hex[] = "0123456789abcdef";

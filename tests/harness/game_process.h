@@ -26,6 +26,10 @@
 // usually hangs in the next, so a test takes at most about this long with a hanging game.
 inline constexpr std::chrono::seconds waitTime(5);
 
+// How long a wait may take of the `patience` it is given: none once a wait of this test has run
+// out, or a game of this test has written past outputBound.
+std::chrono::milliseconds patienceLeft(std::chrono::milliseconds patience = waitTime);
+
 // The game that the tests drive: the file that the environment variable STATEGAME_UNDER_TEST names
 // when it is set (the packaged game, or one built on another standard library), else this build's.
 const std::string& gameUnderTest();

@@ -80,7 +80,7 @@ void installFilter(int socket) {
 // Receives the listener from the child, or the reason it has none.
 Descriptor receiveListener(int socket, std::string& why) {
   pollfd p = {socket, POLLIN, 0};
-  if (poll(&p, 1, static_cast<int>(std::chrono::milliseconds(waitTime).count())) != 1) {
+  if (poll(&p, 1, static_cast<int>(patienceLeft().count())) != 1) {
     why = "the game did not install its filter in time";
     return Descriptor();
   }
@@ -148,7 +148,7 @@ ServedRun playServed(const Serving& serving) {
   const Descriptor listener = receiveListener(ours.get(), served.cannotServe);
   if (listener.get() < 0) return served;
 
-  const auto end = std::chrono::steady_clock::now() + waitTime;
+  const auto end = std::chrono::steady_clock::now() + patienceLeft();
   std::size_t at = 0;  // how much of the input the reads have been given
   bool readFailed = false;
   bool writeFailed = false;

@@ -36,7 +36,7 @@ TracedRun traceGame(const std::function<void()>& setUp,
   // system call.
   // The whole game gets one wait's time: one that loops on its calls never waits for long at a
   // stop, but is a hang all the same.
-  const auto end = std::chrono::steady_clock::now() + waitTime;
+  const auto end = std::chrono::steady_clock::now() + patienceLeft();
   bool atExec = true;
   int status = 0;
   while (game.waitForChange(status, end)) {

@@ -94,6 +94,8 @@ TEST(EachRead, FailingEndsTheGameWithItsCause) {
                                                 rules::readFailed + std::strerror(error) + "\n"));
           EXPECT_EQ(served.reads, static_cast<int>(n));
         }
+        // One run that fails says what is wrong; the runs after it would say it again.
+        if (HasFailure()) return;
       }
     }
   }
@@ -144,6 +146,7 @@ TEST(EachWrite, FailingEndsTheGameWithItsCause) {
               served, written[n - 1], rules::writeFailed + std::strerror(cause.error) + "\n"));
           EXPECT_EQ(served.writes, static_cast<int>(n));
         }
+        if (HasFailure()) return;
       }
     }
   }
