@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
   if (mkdtemp(folder.data()) == nullptr)
     return fail("no temporary folder in " + folder + ": " + strerror(errno));
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return fail(std::string("no pipe: ") + strerror(errno));
+  // Only this end does not block: the command writes as to any pipe.
+  if (pipe2(ends, O_CLOEXEC) != 0 || fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0)
+    return fail(std::string("no pipe: ") + strerror(errno));
 
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -60,38 +62,29 @@ int main(int argc, char** argv) {
   }
   close(ends[1]);
 
-  // Read until the command and all that it started have closed the pipe, or the bounds are met.
+  // Read until the command has ended, and then what it left in the pipe: a process that it left
+  // behind may hold the pipe open for good.
   std::string output;
   std::string why;
-  const auto end = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    pollfd p = {ends[0], POLLIN, 0};
-    const int ready = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
-    if (ready == 0) {
-      why = "the command was still running after " + std::to_string(patience.count()) + " s";
-      break;
-    }
-    char buffer[4096];
-    const ssize_t n = ready < 0 ? -1 : read(ends[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(n));
-    if (output.size() > outputBound) {
-      why = "the command wrote more than " + std::to_string(outputBound) + " bytes";
-      break;
-    }
-  }
-  close(ends[0]);
-  // It may have closed its output and gone on: the wait is bounded too.
   int status = 0;
   bool ended = false;
-  while (why.empty() && !ended) {
+  const auto end = std::chrono::steady_clock::now() + patience;
+  while (why.empty()) {
     ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended && std::chrono::steady_clock::now() >= end)
+    pollfd p = {ends[0], POLLIN, 0};
+    poll(&p, 1, ended ? 0 : 50);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(ends[0], buffer, sizeof buffer)) > 0 && output.size() <= outputBound)
+      output.append(buffer, static_cast<std::size_t>(n));
+    if (output.size() > outputBound)
+      why = "the command wrote more than " + std::to_string(outputBound) + " bytes";
+    else if (ended)
+      break;
+    else if (std::chrono::steady_clock::now() >= end)
       why = "the command was still running after " + std::to_string(patience.count()) + " s";
-    if (!ended) usleep(10000);
   }
+  close(ends[0]);
   if (!endEveryChild()) why = "the command's processes kept starting others";
   nftw(folder.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
 
