@@ -232,6 +232,9 @@ Game startGame(const std::function<void()>& setUp, const std::vector<std::string
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  // No file that the game writes grows past the bound, one byte past it for readAll to see.
+  const rlimit bound = {outputBound + 1, outputBound + 1};
+  setrlimit(RLIMIT_FSIZE, &bound);
   setUp();
   execvp(argv[0], argv.data());
   _exit(127);
@@ -381,9 +384,10 @@ GameResult runGame(const std::string& input, const Setting& setting) {
 
 GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, unsigned long& counted,
                                 Setting setting) {
-  std::string countPath = temporaryFolder() + "/stategame-allocations-XXXXXX";
-  const Descriptor countFile(mkostemp(countPath.data(), O_CLOEXEC));
-  EXPECT_GE(countFile.get(), 0) << countPath << ": " << std::strerror(errno);
+  // The count comes back in a file with no name, which nothing can leave behind.
+  const File countFile = temporaryFile();
+  counted = 0;
+  if (countFile == nullptr) return {};
   const std::function<void()> first = setting.alsoInChild;
   setting.alsoInChild = [&] {
     if (first) first();
@@ -397,13 +401,13 @@ GameResult runGameShortOfMemory(const std::string& input, Shortage shortage, uns
     extendEnvironment("LD_PRELOAD", opened(FAILING_ALLOCATION), opened(OTHERS_STARTING), ' ');
     setenv("STATEGAME_FAIL_ALLOCATION", std::to_string(shortage.failing).c_str(), 1);
     setenv("STATEGAME_FAIL_FOR_GOOD", shortage.forGood ? "1" : "0", 1);
-    setenv("STATEGAME_ALLOCATION_COUNT", countPath.c_str(), 1);
+    // A copy of the descriptor that stays open in the game, whose path opens the file again.
+    const int count = fcntl(fileno(countFile.get()), F_DUPFD, 3);
+    setenv("STATEGAME_ALLOCATION_COUNT", ("/proc/self/fd/" + std::to_string(count)).c_str(), 1);
   };
   const GameResult run = runGame(input, setting);
-  const File count(fdopen(dup(countFile.get()), "r"));
-  counted = 0;
-  if (count == nullptr || std::fscanf(count.get(), "%lu", &counted) != 1) counted = 0;
-  unlink(countPath.c_str());
+  std::rewind(countFile.get());
+  if (std::fscanf(countFile.get(), "%lu", &counted) != 1) counted = 0;
   return run;
 }
 

@@ -152,7 +152,8 @@ class Game {
 // runs the build's programs where it has one (CMAKE_CROSSCOMPILING_EMULATOR). `runUnder` is a
 // command (stdbuf -oL, say) that is run instead, with the emulator, the game and its arguments
 // after it. The game starts with no signal blocked and SIGPIPE at its default, as from a shell,
-// and then, in the child, `setUp` places its standard streams and sets up whatever else it is to
+// with a file-size limit of one byte past outputBound, and then, in the child, `setUp` places its
+// standard streams and sets up whatever else it is to
 // start with (a resource limit, a terminal, a signal ignored). The test program ignores SIGPIPE,
 // so that a game that went away fails the test that writes to it instead of killing it.
 // `program`, when not empty, is run in place of the game under test.
