@@ -57,8 +57,9 @@ void expectWholeGame(const ServedRun& served) {
 }
 
 // The input a line a read, as from a terminal, or a byte a read, which cuts every word; the Nth
-// read fails, for every N up to the last read that the game makes, and with N one past it the game
-// is played to its end.
+// read fails, for every N up to the last read that the game makes, with each cause that a read or
+// a write meets (the game names whichever it is given), and with N one past it the game is played
+// to its end.
 TEST(EachRead, FailingEndsTheGameWithItsCause) {
   struct Delivery {
     const char* name;
@@ -75,7 +76,7 @@ TEST(EachRead, FailingEndsTheGameWithItsCause) {
     deliveries[1].given.push_back(input.substr(0, at));
 
   for (const Delivery& delivery : deliveries) {
-    for (const int error : {EIO, EAGAIN, EBADF}) {
+    for (const int error : {EIO, ENOSPC, EPIPE, EAGAIN, EBADF}) {
       for (std::size_t n = 1; n <= delivery.given.size(); ++n) {
         SCOPED_TRACE(std::string(delivery.name) + ", read " + std::to_string(n) + " failing with " +
                      std::strerror(error));
