@@ -21,8 +21,8 @@
 #include <vector>
 
 // How long a test waits for the game at any one point (its end, a prompt, the rest of its output)
-// before it takes the game for hung. Once one wait has run out, every later wait of the test
-// process gives up at once: the test has failed already, and a game that hangs in one place
+// before it takes the game for hung. Once one wait has run out, every later wait of the same
+// test gives up at once: the test has failed already, and a game that hangs in one place
 // usually hangs in the next, so a test takes at most about this long with a hanging game.
 inline constexpr std::chrono::seconds waitTime(5);
 
@@ -153,9 +153,9 @@ class Game {
 // command (stdbuf -oL, say) that is run instead, with the emulator, the game and its arguments
 // after it. The game starts with no signal blocked and SIGPIPE at its default, as from a shell,
 // with a file-size limit of one byte past outputBound, and then, in the child, `setUp` places its
-// standard streams and sets up whatever else it is to
-// start with (a resource limit, a terminal, a signal ignored). The test program ignores SIGPIPE,
-// so that a game that went away fails the test that writes to it instead of killing it.
+// standard streams and sets up whatever else it is to start with (a resource limit, a terminal, a
+// signal ignored). The test program ignores SIGPIPE, so that a game that went away fails the test
+// that writes to it instead of killing it.
 // `program`, when not empty, is run in place of the game under test.
 Game startGame(const std::function<void()>& setUp, const std::vector<std::string>& arguments = {},
                const std::vector<std::string>& runUnder = {}, const std::string& program = {});

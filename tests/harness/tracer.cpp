@@ -32,11 +32,11 @@ TracedRun traceGame(const std::function<void()>& setUp,
       _exit(untraceable);
     }
   });
-  // The first stop is at the exec; then the game stops at the entry and the exit of every
-  // system call.
   // The whole game gets one wait's time: one that loops on its calls never waits for long at a
   // stop, but is a hang all the same.
   const auto end = std::chrono::steady_clock::now() + patienceLeft();
+  // The first stop is at the exec; then the game stops at the entry and the exit of every
+  // system call.
   bool atExec = true;
   int status = 0;
   while (game.waitForChange(status, end)) {
