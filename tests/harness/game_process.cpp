@@ -371,6 +371,7 @@ GameResult runGameOn(int in, const Setting& setting) {
   }
   GameResult run = game.wait();
   run.wroteTooMuch = run.signal == SIGXFSZ && !setting.roomForOutput;
+  if (run.wroteTooMuch) givenUp = true;
   run.out = readAll(out.get());
   run.err = setting.roomForOutput ? errText : readAll(err.get());
   run.inputOffset = lseek(in, 0, SEEK_CUR);
