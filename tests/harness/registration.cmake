@@ -1,10 +1,11 @@
 # Checks that every test of every test program runs under ctest, as ctest itself lists them
-# (--show-only=json-v1): each test that a program lists is registered under its own name, runs that
-# program, and carries the label of the program's kind, the folder of tests/ that holds its source;
-# a process test also sets up the fixture "game" (the one test of can_be_run_test) or requires it.
-# So a test left out by a filter, a program whose tests are not discovered, or a process test
-# outside the fixture fails here. Run as cmake -DSOURCE=<tests folder> -DBUILD=<build folder>
-# -DCTEST=<ctest> [-DEMULATOR=<what runs the build's programs>] -P harness/registration.cmake.
+# (--show-only=json-v1): each test that a program of tests/CMakeLists.txt's list (programs.txt in
+# the build) lists is registered under its own name, runs that program, and carries the label of
+# the program's kind, the folder of tests/ that holds its source, and its program's fixture; a
+# process test sets up the fixture "game" or requires it. So a test left out by a filter, a
+# program whose tests are not discovered, or a process test outside the fixture fails here. Run as
+# cmake -DBUILD=<build folder> -DCTEST=<ctest> [-DEMULATOR=<what runs the build's programs>]
+# -P harness/registration.cmake.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND ${CTEST} --show-only=json-v1 --test-dir ${BUILD}
@@ -57,13 +58,17 @@ foreach(at RANGE ${last})
 endforeach()
 
 set(problems)
-file(GLOB sources ${SOURCE}/*/*_test.cpp)
-foreach(source IN LISTS sources)
-  get_filename_component(program ${source} NAME_WE)
-  get_filename_component(kind ${source} DIRECTORY)
-  get_filename_component(kind ${kind} NAME)
-  if(program STREQUAL debian_test AND NOT EXISTS ${SOURCE}/../debian)
-    continue()
+# The programs as tests/CMakeLists.txt lists them, a line each: the name, the kind, the fixture
+# that it sets up (can_be_run_test) or requires (the other process tests).
+file(STRINGS ${BUILD}/tests/programs.txt programs)
+foreach(line IN LISTS programs)
+  string(REPLACE " " ";" line "${line}")
+  list(GET line 0 program)
+  list(GET line 1 kind)
+  list(LENGTH line words)
+  set(fixture "")
+  if(words GREATER 2)
+    list(GET line 2 fixture)
   endif()
   set(path ${BUILD}/tests/${program})
   execute_process(COMMAND ${EMULATOR} ${path} --gtest_list_tests
@@ -91,12 +96,13 @@ foreach(source IN LISTS sources)
       if(NOT kind IN_LIST LABELS_${test})
         list(APPEND problems "${test} has not the label ${kind}")
       endif()
-      if(kind STREQUAL process AND program STREQUAL can_be_run_test)
-        if(NOT game IN_LIST FIXTURES_SETUP_${test})
-          list(APPEND problems "${test} does not set up the fixture game")
-        endif()
-      elseif(kind STREQUAL process AND NOT FIXTURES_REQUIRED_${test} STREQUAL game)
-        list(APPEND problems "${test} does not require the fixture game")
+      if(kind STREQUAL process AND NOT game IN_LIST FIXTURES_SETUP_${test}
+         AND NOT FIXTURES_REQUIRED_${test} STREQUAL game)
+        list(APPEND problems "${test} neither sets up nor requires the fixture game")
+      endif()
+      if(fixture AND NOT fixture IN_LIST FIXTURES_SETUP_${test}
+         AND NOT fixture IN_LIST FIXTURES_REQUIRED_${test})
+        list(APPEND problems "${test} does not have its program's fixture ${fixture}")
       endif()
     endif()
   endforeach()
