@@ -2,7 +2,7 @@
 // the quoted lines and the facts of the table) held to the tests' own copy of the rules
 // (game_rules.h), which state_machine_test holds the game to, so that a change to one of them
 // without the others fails; each check is also tried on documents made wrong. They also hold the
-// manual to man-pages(7)'s order and width.
+// manual to man-pages(7)'s order of sections, and its NAME line to the width of whatis.
 #include "documents.h"
 
 #include <gtest/gtest.h>
@@ -433,13 +433,14 @@ TEST(SampleCheck, FindsEveryWrongTurn) {
     EXPECT_NE(sampleProblem(withSlip(right, from, to)), "") << to;
 }
 
-// man-pages(7): the sections a page has come in this order.
+// The sections a page has, in the order of the list in man-pages(7), as man-pages 6.03 (Debian
+// 12's) gives it.
 TEST(Manual, SectionsAreInTheOrderOfManPages) {
   const std::vector<std::string> order = {
-      "NAME",         "SYNOPSIS",       "CONFIGURATION", "DESCRIPTION", "OPTIONS",  "EXIT STATUS",
-      "RETURN VALUE", "ERRORS",         "ENVIRONMENT",   "FILES",       "VERSIONS", "ATTRIBUTES",
-      "STANDARDS",    "HISTORY",        "NOTES",         "CAVEATS",     "BUGS",     "EXAMPLES",
-      "AUTHORS",      "REPORTING BUGS", "COPYRIGHT",     "SEE ALSO"};
+      "NAME",        "LIBRARY",        "SYNOPSIS",  "CONFIGURATION", "DESCRIPTION", "OPTIONS",
+      "EXIT STATUS", "RETURN VALUE",   "ERRORS",    "ENVIRONMENT",   "FILES",       "VERSIONS",
+      "ATTRIBUTES",  "STANDARDS",      "NOTES",     "CAVEATS",       "BUGS",        "EXAMPLES",
+      "AUTHORS",     "REPORTING BUGS", "COPYRIGHT", "SEE ALSO"};
   std::size_t last = 0;
   for (const std::string& line : linesOf(MANUAL_PATH)) {
     if (line.rfind(".SH ", 0) != 0) continue;
@@ -453,7 +454,8 @@ TEST(Manual, SectionsAreInTheOrderOfManPages) {
 }
 
 // whatis and man -k show the NAME line as "stategame (6)", padded to 20 columns, " - " and the
-// description; past 80 columns they cut it.
+// description, and at a terminal they cut it at the terminal's width: the entry fits a terminal of
+// 80 columns, the usual width.
 TEST(Manual, WhatisEntryFitsEightyColumns) {
   const std::vector<std::string> name =
       linesBetween(linesOf(MANUAL_PATH), ".SH NAME", ".SH SYNOPSIS");
