@@ -116,6 +116,24 @@ bool buffersOf(pid_t pid, const seccomp_data& call, std::vector<iovec>& buffers)
   return process_vm_readv(pid, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(local.iov_len);
 }
 
+// How many bytes the buffers hold in all.
+std::size_t sizeOf(const std::vector<iovec>& buffers) {
+  std::size_t size = 0;
+  for (const iovec& buffer : buffers) size += buffer.iov_len;
+  return size;
+}
+
+// Copies `bytes` into the game's buffers, or fills them from there, in order across the buffers;
+// false when not all of them could be copied.
+bool copied(pid_t pid, std::string& bytes, const std::vector<iovec>& buffers, bool intoTheGame) {
+  if (bytes.empty()) return true;
+  const iovec local = {bytes.data(), bytes.size()};
+  const ssize_t done = intoTheGame
+                           ? process_vm_writev(pid, &local, 1, buffers.data(), buffers.size(), 0)
+                           : process_vm_readv(pid, &local, 1, buffers.data(), buffers.size(), 0);
+  return done == static_cast<ssize_t>(bytes.size());
+}
+
 }  // namespace
 
 ServedRun playServed(const Serving& serving) {
@@ -189,16 +207,9 @@ ServedRun playServed(const Serving& serving) {
           const std::size_t lineEnd = serving.input.find('\n', at);
           if (lineEnd != std::string::npos) room = std::min(room, lineEnd + 1 - at);
         }
-        room = std::min(room, serving.input.size() - at);
-        std::vector<iovec> local;
-        std::size_t given = 0;
-        for (const iovec& buffer : buffers) {
-          const std::size_t n = std::min(buffer.iov_len, room - given);
-          local.push_back({const_cast<char*>(serving.input.data() + at + given), n});
-          given += n;
-        }
-        if (given > 0 && process_vm_writev(call.pid, local.data(), local.size(), buffers.data(),
-                                           buffers.size(), 0) != static_cast<ssize_t>(given)) {
+        const std::size_t given = std::min({room, serving.input.size() - at, sizeOf(buffers)});
+        std::string bytes = serving.input.substr(at, given);
+        if (!copied(call.pid, bytes, buffers, true)) {
           served.cannotServe =
               std::string("cannot write the game's memory: ") + std::strerror(errno);
           break;
@@ -207,8 +218,7 @@ ServedRun playServed(const Serving& serving) {
         answer.val = static_cast<long long>(given);
       }
     } else {
-      std::size_t size = 0;
-      for (const iovec& buffer : buffers) size += buffer.iov_len;
+      const std::size_t size = sizeOf(buffers);
       if (fd == 1) ++served.writes;
       if (fd == 2) ++served.writesToError;
       if (fd == 1 && served.writes == serving.failingWrite) {
@@ -219,15 +229,7 @@ ServedRun playServed(const Serving& serving) {
       } else {
         const std::size_t taken = fd == 1 ? std::min(size, serving.writeSize) : size;
         std::string bytes(taken, '\0');
-        std::vector<iovec> local;
-        std::size_t placed = 0;
-        for (const iovec& buffer : buffers) {
-          const std::size_t n = std::min(buffer.iov_len, taken - placed);
-          local.push_back({bytes.data() + placed, n});
-          placed += n;
-        }
-        if (taken > 0 && process_vm_readv(call.pid, local.data(), local.size(), buffers.data(),
-                                          buffers.size(), 0) != static_cast<ssize_t>(taken)) {
+        if (!copied(call.pid, bytes, buffers, false)) {
           served.cannotServe =
               std::string("cannot read the game's memory: ") + std::strerror(errno);
           break;
