@@ -1,17 +1,17 @@
 // What the README and the manual show players (the table of moves, the diagram, the sample games,
-// the quoted lines and the facts of the table) held to the tests' own copy of the rules
-// (game_rules.h), which state_machine_test holds the game to, so that a change to one of them
-// without the others fails; each check is also tried on documents made wrong. They also hold the
+// what they quote of the game and their notes about the table) held to the tests' own copy of the
+// rules (game_rules.h), which state_machine_test holds the game to, so that a change to one of them
+// without the others fails; each check is also tried on documents made wrong. The manual is made
+// from the README, and its checks hold what the making kept. They also hold the
 // manual to man-pages(7)'s order of sections, and its NAME line to the width of whatis.
 #include "documents.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <functional>
 #include <iterator>
-#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -72,7 +72,8 @@ std::string tableProblem(const Table& rows) {
 // The README's table of moves: its rows but for the line under the head.
 Table readmeTable() {
   Table rows;
-  for (const std::string& line : linesBetween(linesOf(README_PATH), "## The moves", "```mermaid")) {
+  for (const std::string& line :
+       linesBetween(linesOf(README_PATH), "## The moves", "### The moves as a diagram")) {
     if (line.rfind("|", 0) == 0 && line.find("---") == std::string::npos)
       rows.push_back(fieldsOf(line, '|'));
   }
@@ -177,62 +178,132 @@ TEST(DiagramCheck, FindsEveryKindOfWrongDiagram) {
   for (const auto& [slip, diagram] : wrong) EXPECT_NE(diagramProblem(diagram), "") << slip;
 }
 
+// The manual sets the table in columns, two blanks or more apart.
 TEST(Manual, TableOfMovesIsTheGamesTable) {
   const std::vector<std::string> section =
-      linesBetween(linesOf(MANUAL_PATH), ".SS The moves", ".SH EXIT STATUS");
+      linesBetween(linesOf(MANUAL_PATH), ".SS The moves", ".SS What scripts can rely on");
   Table rows;
-  for (const std::string& line : linesBetween(section, ".EX", ".EE"))
-    rows.push_back(fieldsOf(line, ' '));
+  for (std::string line : linesBetween(section, ".EX", ".EE")) {
+    for (std::size_t at; (at = line.find("  ")) != std::string::npos;) line.replace(at, 2, "|");
+    rows.push_back(fieldsOf(line, '|'));
+  }
   EXPECT_EQ(tableProblem(rows), "");
 }
 
-// A document as the reader reads its prose, as one line of plain text: the README without the
-// backticks and stars of its Markdown, the manual with the words of each font macro run on as roff
-// sets them, and its other requests as breaks.
-std::string plainReadme() {
-  std::string text;
-  for (const std::string& line : linesOf(README_PATH)) {
-    for (char c : line) {
-      if (c != '`' && c != '*') text += c;
-    }
-    text += ' ';
+// What a document quotes in its prose: the spans it sets apart as code (the README's between
+// backticks, the manual's in bold), and its quotations (the README's between double quotes, the
+// manual's between \(lq and \(rq). The README's fenced blocks are examples, not prose. A line end
+// within one is a blank, as the reader sees it.
+struct Quoted {
+  std::vector<std::string> spans;
+  std::vector<std::string> quotations;
+};
+std::vector<std::string> between(const std::string& text, const std::string& open,
+                                 const std::string& close) {
+  std::vector<std::string> found;
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+    const std::size_t end = text.find(close, at + open.size());
+    if (end == std::string::npos) break;
+    std::string quoted = text.substr(at + open.size(), end - at - open.size());
+    std::replace(quoted.begin(), quoted.end(), '\n', ' ');
+    found.push_back(quoted);
+    at = end + close.size();
   }
-  return text;
+  return found;
 }
-std::string plainManual() {
-  std::string text;
-  for (const std::string& line : linesOf(MANUAL_PATH)) {
-    if (line.rfind(".B ", 0) == 0 || line.rfind(".BR ", 0) == 0 || line.rfind(".RB ", 0) == 0) {
-      for (const std::string& word : fieldsOf(line.substr(line.find(' ')), ' ')) {
-        for (char c : word) {
-          if (c != '"') text += c;
-        }
-      }
-    } else if (line.rfind(".", 0) == 0) {
-      text += " .";
-    } else {
-      text += line;
-    }
-    text += ' ';
+Quoted readmeQuoted(const std::string& readme) {
+  std::string prose;
+  bool fenced = false;
+  std::istringstream lines(readme);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("```", 0) == 0) fenced = !fenced;
+    if (!fenced && line.rfind("```", 0) != 0) prose += line + "\n";
   }
-  return text;
+  Quoted quoted{between(prose, "`", "`"), {}};
+  std::string outsideSpans;
+  for (std::size_t at = 0, span = 0; at != std::string::npos; span ^= 1) {
+    const std::size_t next = prose.find('`', at);
+    if (span == 0) outsideSpans += prose.substr(at, next == std::string::npos ? next : next - at);
+    at = next == std::string::npos ? next : next + 1;
+  }
+  quoted.quotations = between(outsideSpans, "\"", "\"");
+  return quoted;
+}
+Quoted manualQuoted() {
+  std::string manual = readFile(MANUAL_PATH);
+  for (std::size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.erase(at, 1);
+  return {between(manual, "\\fB", "\\fR"), between(manual, "\\(lq", "\\(rq")};
 }
 
-// What a document quotes: the README's code spans, between backticks, and the manual's quotations,
-// between \(lq and \(rq. A line end within one is a blank, as the reader sees it.
-std::vector<std::string> quotationsOf(std::string text, const char* pattern) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  std::vector<std::string> quotations;
-  const std::regex quotation(pattern);
-  for (std::sregex_iterator at(text.begin(), text.end(), quotation), end; at != end; ++at)
-    quotations.push_back((*at)[1]);
-  return quotations;
+// The first thing that a document quotes of what the game writes and the game does not write, or
+// "" when there is none. A span that starts as the usage line or a failure line does is the usage
+// line, or a failure that the game names with the C library's text of a cause; a quotation is one
+// of the game's messages, less the line ends and blanks around it. Quoting neither line is wrong
+// too.
+std::string quotationProblem(const Quoted& quoted) {
+  int usages = 0;
+  int failureLines = 0;
+  for (const std::string& span : quoted.spans) {
+    if (span.rfind("usage:", 0) == 0) {
+      ++usages;
+      if (span + "\n" != rules::usage) return "not the usage line: " + span;
+    } else if (span.rfind("stategame:", 0) == 0) {
+      ++failureLines;
+      const auto failure =
+          std::find_if(std::begin(rules::failures), std::end(rules::failures),
+                       [&](const std::string& start) { return span.rfind(start, 0) == 0; });
+      if (failure == std::end(rules::failures)) return "not a failure that the game names: " + span;
+      bool aCause = false;
+      for (int error = 1; error < 256; ++error)
+        aCause |= span.substr(failure->size()) == std::strerror(error);
+      if (!aCause) return "not the text of a cause: " + span;
+    }
+  }
+  const auto trimmed = [](const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \n");
+    return begin == std::string::npos
+               ? ""
+               : text.substr(begin, text.find_last_not_of(" \n") - begin + 1);
+  };
+  std::set<std::string> messages = {trimmed(rules::prompt), trimmed(rules::goodbye)};
+  for (const char* from : rules::names) {
+    messages.insert(trimmed(rules::stateLine(from)));
+    for (const char* to : rules::names) messages.insert(trimmed(rules::moveRefused(from, to)));
+  }
+  const std::string word = "\x01";
+  const std::string noSuchState = trimmed(rules::noSuchState(word));
+  const std::string before = noSuchState.substr(0, noSuchState.find(word));
+  const std::string after = noSuchState.substr(noSuchState.find(word) + word.size());
+  for (const std::string& quotation : quoted.quotations) {
+    const bool refusedWord =
+        quotation.size() > before.size() + after.size() && quotation.rfind(before, 0) == 0 &&
+        quotation.compare(quotation.size() - after.size(), after.size(), after) == 0;
+    if (messages.count(quotation) == 0 && !refusedWord)
+      return "not a message of the game: " + quotation;
+  }
+  if (usages == 0 || failureLines == 0) return "no usage line or no failure line";
+  return "";
 }
-std::vector<std::string> readmeQuotations(const std::string& readme) {
-  return quotationsOf(readme, "`([^`]*)`");
+
+TEST(Readme, QuotesWhatTheGameWrites) {
+  EXPECT_EQ(quotationProblem(readmeQuoted(readFile(README_PATH))), "");
 }
-std::vector<std::string> manualQuotations() {
-  return quotationsOf(readFile(MANUAL_PATH), R"re(\.RB \\\(lq "([^"]*)" \\\(rq)re");
+TEST(Manual, QuotesWhatTheGameWrites) { EXPECT_EQ(quotationProblem(manualQuoted()), ""); }
+
+TEST(QuotationCheck, FindsEveryWrongQuotation) {
+  const std::string right = readFile(README_PATH);
+  ASSERT_EQ(quotationProblem(readmeQuoted(right)), "");
+  const std::pair<std::string, std::string> slips[] = {
+      {"`usage: stategame`", "`usage: stategame [moves]`"},
+      {"`stategame: cannot read standard input: Is a", "`stategame: cannot read input: Is a"},
+      {"standard input: Is a\ndirectory`", "standard input: Is a\nfolder`"},
+      {"`stategame: cannot look up the word: Cannot\nallocate memory`",
+       "`stategame: cannot look up the word: Out of memory`"},
+      {"\"Game Over... goodbye\"", "\"Game over... goodbye\""},
+      {"\"Game Over... goodbye\"", "\"Game Over... goodbye\" or \"Bye\""},
+  };
+  for (const auto& [from, to] : slips)
+    EXPECT_NE(quotationProblem(readmeQuoted(withSlip(right, from, to))), "") << to;
 }
 
 // The states that a game can reach: from idle, by allowed moves, but never on from lose, where
@@ -251,135 +322,132 @@ std::set<std::string> reachable() {
   return reached;
 }
 
-const char* const numbers[] = {"no", "one", "two", "three", "four", "five", "six", "seven"};
+// A note about the moves as the tests read it: its words, and the states that it names in code,
+// in their order.
+struct Note {
+  std::string text;
+  std::vector<std::string> states;
+};
 
-// The first fact that a document's plain text states wrongly about the table of moves, or "" when
-// all are right; a document that no longer states one of them is wrong too, so that a sentence
-// reworded is read again.
-std::string factsProblem(const std::string& text) {
-  std::string problem;
-  const auto each = [&](const char* pattern,
-                        const std::function<std::string(const std::smatch&)>& check) {
-    const std::regex sentence(pattern);
-    int found = 0;
-    for (std::sregex_iterator at(text.begin(), text.end(), sentence), end; at != end; ++at) {
-      ++found;
-      const std::string wrong = problem.empty() ? check(*at) : "";
-      if (!wrong.empty()) problem = wrong + ": \"" + at->str() + '"';
-    }
-    if (found == 0 && problem.empty()) problem = std::string("no sentence like ") + pattern;
-  };
-  const std::set<std::string> reached = reachable();
-  each(R"(The shortest game is (\w+) moves?: ([^.]*)\.)", [](const std::smatch& m) {
-    const std::vector<std::string> shortest = rules::shortestGame();
-    std::vector<std::string> words;
-    std::string said = m[2];
-    for (std::size_t at = 0; at != std::string::npos;) {
-      const std::size_t next = said.find(", then ", at);
-      words.push_back(said.substr(at, next == std::string::npos ? next : next - at));
-      at = next == std::string::npos ? next : next + 7;
-    }
-    if (shortest.size() >= std::size(numbers) || m[1] != numbers[shortest.size()])
-      return std::string("not the number of moves of the shortest game");
-    if (words != shortest) return std::string("not the shortest game");
-    return std::string();
-  });
-  each(R"((\w+) can never be reached)", [&](const std::smatch& m) {
-    return reached.count(m[1]) ? std::string("a state that a game reaches") : std::string();
-  });
-  each(R"([Oo]nly (\w+) and (\w+) itself lead into it)", [&](const std::smatch& m) {
-    const int into = rules::index(m[2].str());
-    std::set<std::string> from;
-    for (int state = 0; state < rules::stateCount; ++state) {
-      if (rules::moves[state][into]) from.insert(rules::names[state]);
-    }
-    return from == std::set<std::string>{m[1], m[2]} ? std::string()
-                                                     : std::string("not the moves into it");
-  });
-  each(R"(Every request for (\w+) is refused)", [&](const std::smatch& m) {
-    const int to = rules::index(m[1].str());
-    for (const std::string& state : reached) {
-      if (state != "lose" && rules::moves[rules::index(state)][to])
-        return std::string("a move that a game can make");
-    }
-    return std::string();
-  });
-  each(R"(From (\w+), the only way on is (\w+))", [](const std::smatch& m) {
-    const int from = rules::index(m[1].str());
-    for (int to = 0; to < rules::stateCount; ++to) {
-      if (to != from && rules::moves[from][to] != (rules::names[to] == m[2]))
-        return std::string("not the moves from it");
-    }
-    return std::string();
-  });
-  return problem;
-}
-
-TEST(Readme, FactsAboutTheMovesAreTheRules) { EXPECT_EQ(factsProblem(plainReadme()), ""); }
-TEST(Manual, FactsAboutTheMovesAreTheRules) { EXPECT_EQ(factsProblem(plainManual()), ""); }
-
-// The check of the facts fails each one stated wrongly, in texts made wrong from the README's.
-TEST(FactsCheck, FindsEveryFactStatedWrongly) {
-  const std::string right = plainReadme();
-  ASSERT_EQ(factsProblem(right), "");
-  const std::pair<std::string, std::string> slips[] = {
-      {"is two moves", "is three moves"},
-      {"moves: walk, then lose.", "moves: walk, then fight, then lose."},
-      {"getup can never be reached", "fall can never be reached"},
-      {"Only lose and getup itself", "Only walk and getup itself"},
-      {"Every request for getup", "Every request for fight"},
-      {"the only way on is lose", "the only way on is idle"},
-      {"The shortest game is", "A short game is"},
-  };
-  for (const auto& [from, to] : slips) EXPECT_NE(factsProblem(withSlip(right, from, to)), "") << to;
-}
-
-// The first quotation of what the game writes to standard error that it does not write, or ""
-// when there is none: its usage line, and failure lines, each with what failed and the C library's
-// text of a cause. Quoting neither is wrong too.
-std::string quotationProblem(const std::vector<std::string>& quotations) {
-  int usages = 0;
-  int failureLines = 0;
-  for (const std::string& quotation : quotations) {
-    if (quotation.rfind("usage:", 0) == 0) {
-      ++usages;
-      if (quotation + "\n" != rules::usage) return "not the usage line: " + quotation;
-    } else if (quotation.rfind("stategame:", 0) == 0) {
-      ++failureLines;
-      const auto failure =
-          std::find_if(std::begin(rules::failures), std::end(rules::failures),
-                       [&](const std::string& start) { return quotation.rfind(start, 0) == 0; });
-      if (failure == std::end(rules::failures))
-        return "not a failure that the game names: " + quotation;
-      bool aCause = false;
-      for (int error = 1; error < 256; ++error)
-        aCause |= quotation.substr(failure->size()) == std::strerror(error);
-      if (!aCause) return "not the text of a cause: " + quotation;
+// The README's notes, the items of its list under "### Good to know".
+std::vector<Note> readmeNotes(const std::vector<std::string>& lines) {
+  std::vector<Note> notes;
+  for (const std::string& line : linesBetween(lines, "### Good to know", "## Exit status")) {
+    if (line.rfind("- ", 0) == 0) notes.push_back({});
+    if (!notes.empty() && !line.empty()) notes.back().text += line + "\n";
+  }
+  for (Note& note : notes) {
+    for (const std::string& span : between(note.text, "`", "`")) {
+      if (rules::find(span) != -1) note.states.push_back(span);
     }
   }
-  if (usages == 0 || failureLines == 0) return "no usage line or no failure line";
+  return notes;
+}
+
+// The manual's, the items of its NOTES.
+std::vector<Note> manualNotes() {
+  std::vector<Note> notes;
+  for (const std::string& line : linesBetween(linesOf(MANUAL_PATH), ".SH NOTES", ".SH EXAMPLES")) {
+    if (line.rfind(".IP", 0) == 0)
+      notes.push_back({});
+    else if (!notes.empty())
+      notes.back().text += line + "\n";
+  }
+  for (Note& note : notes) {
+    for (const std::string& span : between(note.text, "\\fB", "\\fR")) {
+      if (rules::find(span) != -1) note.states.push_back(span);
+    }
+  }
+  return notes;
+}
+
+const char* const numbers[] = {"no", "one", "two", "three", "four", "five", "six", "seven"};
+
+// The first note that states something of the table that the table does not say, or "" when none
+// does. A note is read whole, whatever its grammar: what kind of fact it states, by its key words,
+// and which states it names, all of them. A note of no kind that is read here is wrong too: give
+// its kind a check here, or say it without the notes.
+//   - "never" ... "reach": the first state named cannot be reached, and the others named are
+//     exactly the states that lead into it.
+//   - "only way": the states named after the first are exactly where it leads, staying aside.
+//   - "shortest": the states named are the moves of the shortest game, and the number it gives is
+//     how many there are.
+std::string notesProblem(const std::vector<Note>& notes) {
+  if (notes.empty()) return "no notes";
+  const std::set<std::string> reached = reachable();
+  for (const Note& note : notes) {
+    std::string text = note.text;
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto says = [&](const char* words) { return text.find(words) != std::string::npos; };
+    const std::string problem = [&]() -> std::string {
+      if (note.states.empty()) return "it names no state";
+      const std::string& first = note.states[0];
+      const std::set<std::string> named(note.states.begin(), note.states.end());
+      const int state = rules::index(first);
+      if (says("never") && says("reach")) {
+        if (reached.count(first)) return first + " is reached";
+        std::set<std::string> into = {first};
+        for (int from = 0; from < rules::stateCount; ++from) {
+          if (rules::moves[from][state]) into.insert(rules::names[from]);
+        }
+        return named == into ? "" : "not the states that lead into " + first;
+      }
+      if (says("only way")) {
+        std::set<std::string> onto = {first};
+        for (int to = 0; to < rules::stateCount; ++to) {
+          if (rules::moves[state][to]) onto.insert(rules::names[to]);
+        }
+        return named == onto ? "" : "not where " + first + " leads";
+      }
+      if (says("shortest")) {
+        const std::vector<std::string> shortest = rules::shortestGame();
+        if (note.states != shortest) return "not the shortest game";
+        const std::regex count(std::string("\\b") + numbers[shortest.size()] + "\\b");
+        return std::regex_search(text, count) ? "" : "not the number of its moves";
+      }
+      return "a note of no kind that the tests read";
+    }();
+    if (!problem.empty()) return problem + ": \"" + note.text + '"';
+  }
   return "";
 }
 
-TEST(Readme, QuotesWhatTheGameWritesToStandardError) {
-  EXPECT_EQ(quotationProblem(readmeQuotations(readFile(README_PATH))), "");
+TEST(Readme, NotesAboutTheMovesAreTheRules) {
+  EXPECT_EQ(notesProblem(readmeNotes(linesOf(README_PATH))), "");
 }
-TEST(Manual, QuotesWhatTheGameWritesToStandardError) {
-  EXPECT_EQ(quotationProblem(manualQuotations()), "");
-}
+TEST(Manual, NotesAboutTheMovesAreTheRules) { EXPECT_EQ(notesProblem(manualNotes()), ""); }
 
-TEST(QuotationCheck, FindsEveryWrongQuotation) {
+// The check of the notes fails each fact stated wrongly, in notes made wrong from the README's,
+// and passes them reworded.
+TEST(NotesCheck, FindsEveryFactStatedWronglyHoweverWorded) {
   const std::string right = readFile(README_PATH);
-  ASSERT_EQ(quotationProblem(readmeQuotations(right)), "");
+  const auto notesOf = [](const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return readmeNotes(lines);
+  };
+  ASSERT_EQ(notesProblem(notesOf(right)), "");
   const std::pair<std::string, std::string> slips[] = {
-      {"`usage: stategame`", "`usage: stategame [moves]`"},
-      {"`stategame: cannot read standard input: Is a", "`stategame: cannot read input: Is a"},
-      {"standard input: Is a\ndirectory`", "standard input: Is a\nfolder`"},
-      {"`stategame: cannot look up the word: Cannot allocate memory`",
-       "`stategame: cannot look up the word: Out of memory`"},
+      {"two moves:", "three moves:"},
+      {"`walk`, then `lose`.", "`walk`, then `fight`, then `lose`."},
+      {"`getup` can never be reached", "`fall` can never be reached"},
+      {"Only `lose` and `getup` itself", "Only `walk` and `getup` itself"},
+      {"the only way on is `lose`", "the only way on is `idle`"},
+      {"The shortest game is", "A short game is"},
+      {"- **`getup` can", "- `fight` is allowed from `walk`.\n- **`getup` can"},
   };
   for (const auto& [from, to] : slips)
-    EXPECT_NE(quotationProblem(readmeQuotations(withSlip(right, from, to))), "") << to;
+    EXPECT_NE(notesProblem(notesOf(withSlip(right, from, to))), "") << to;
+  const std::pair<std::string, std::string> rewordings[] = {
+      {"can never be reached.** Only `lose` and `getup` itself lead into it",
+       "is never reached.** Nothing leads there but `lose` and `getup`"},
+      {"From `fall`, the only way on is `lose`.", "The only way on from `fall` is `lose`."},
+      {"The shortest game is two moves:** `walk`, then `lose`.",
+       "The shortest game:** two moves, `walk` and `lose`."},
+  };
+  for (const auto& [from, to] : rewordings)
+    EXPECT_EQ(notesProblem(notesOf(withSlip(right, from, to))), "") << to;
 }
 
 // Where a sample game, as a terminal shows it, parts from the game that the rules play with the

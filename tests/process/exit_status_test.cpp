@@ -3,12 +3,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogue.h"
@@ -23,40 +23,56 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// The README's Exit status and the manual's EXIT STATUS say the same of each way a game ends, and
-// the game ends so: each ending's phrase stands in both documents' entries for its status (or,
-// for a signal, in their sections), and the game, played that way, exits with that status or is
-// killed by that signal. Neither document has a status that the game does not give. Two endings
-// are not played here: memory running out, which the tests of failed allocations play, and a
-// terminal that hangs up, whose signal may come after the kernel has failed the game's read.
-TEST(ExitStatus, IsWhatTheReadmeAndTheManualSay) {
-  std::map<int, std::string> readme;
-  const std::vector<std::string> readmeSection =
-      linesBetween(linesOf(README_PATH), "## Exit status", "## What scripts can rely on");
-  for (const std::string& line : readmeSection) {
-    int status = -1;
-    char text[2000];
-    if (std::sscanf(line.c_str(), "| %d | %1999[^\n]", &status, text) == 2)
-      readme[status] += lowered(text) + " ";
+// A document's entries for the ways a game ends: the status or the signal (such as "1" or
+// "SIGPIPE"), and what the entry says, in lower case.
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The README's, its table's rows under the head.
+Entries readmeEntries() {
+  Entries entries;
+  for (const std::string& line :
+       linesBetween(linesOf(README_PATH), "## Exit status", "## What scripts can rely on")) {
+    const std::size_t end = line.find(" | ");
+    if (line.rfind("| ", 0) != 0 || end == std::string::npos) continue;
+    std::string key = line.substr(2, end - 2);
+    key.erase(std::remove(key.begin(), key.end(), '`'), key.end());
+    entries.push_back({key, lowered(line.substr(end + 3))});
   }
-  std::map<int, std::string> manual;
-  const std::vector<std::string> manualSection =
+  if (!entries.empty()) entries.erase(entries.begin());
+  return entries;
+}
+
+// The manual's, its tagged paragraphs, each tag set in bold.
+Entries manualEntries() {
+  Entries entries;
+  const std::vector<std::string> section =
       linesBetween(linesOf(MANUAL_PATH), ".SH EXIT STATUS", ".SH NOTES");
-  int entry = -1;
-  for (std::size_t i = 0; i < manualSection.size(); ++i) {
-    const std::string& line = manualSection[i];
-    if (line == ".TP" && i + 1 < manualSection.size() &&
-        std::sscanf(manualSection[i + 1].c_str(), ".B %d", &entry) == 1) {
-      ++i;
-    } else if (line == ".PP") {
-      entry = -1;
-    } else if (entry != -1) {
-      manual[entry] += lowered(line) + " ";
+  bool inEntry = false;
+  for (std::size_t i = 0; i < section.size(); ++i) {
+    const std::string& line = section[i];
+    if (line == ".TP" && i + 1 < section.size()) {
+      std::string tag = section[++i];
+      for (const char* font : {"\\fB", "\\fR"}) {
+        for (std::size_t at; (at = tag.find(font)) != std::string::npos;) tag.erase(at, 3);
+      }
+      entries.push_back({tag, ""});
+      inEntry = true;
+    } else if (line.rfind(".", 0) == 0) {
+      inEntry = false;
+    } else if (inEntry) {
+      entries.back().second += lowered(line) + " ";
     }
   }
-  const std::string readmeText = lowered(textOf(readmeSection));
-  const std::string manualText = lowered(textOf(manualSection));
+  return entries;
+}
 
+// The README's Exit status and the manual's EXIT STATUS, read whole, say what the game does: each
+// way a game ends has an entry of its status or signal that names it by its phrase, every entry
+// names a way that ends so, and the game, played each way, exits with that status or is killed by
+// that signal. Two endings are not played here: memory running out, which the tests of failed
+// allocations play, and a terminal that hangs up, whose signal may come after the kernel has
+// failed the game's read.
+TEST(ExitStatus, IsWhatTheReadmeAndTheManualSay) {
   const Descriptor folder = openFolder(temporaryFolder());
   Setting argument;
   argument.arguments = {"moves.txt"};
@@ -71,47 +87,54 @@ TEST(ExitStatus, IsWhatTheReadmeAndTheManualSay) {
   };
   const struct {
     std::string phrase;
-    int status;  // or -1 for a signal
-    int signal;
+    std::string key;                   // the status, or the signal's name
     std::function<GameResult()> play;  // none for an ending that is not played here
   } endings[] = {
-      {"reached", 0, 0, [] { return runGame(shortestInput); }},
-      {"input ended", 1, 0, [] { return runGame(""); }},
-      {"could not be read", 1, 0, [&] { return runGameOn(folder.get()); }},
-      {"memory ran out", 1, 0, {}},
-      {"could not be written", 1, 0, [&] { return runGame(shortestInput, full); }},
-      {"argument", 2, 0, [&] { return runGame(shortestInput, argument); }},
-      {"sigpipe", -1, SIGPIPE, [&] { return runGame(shortestInput, brokenPipe); }},
-      {"sighup", -1, SIGHUP, {}},
-      {"sigxfsz", -1, SIGXFSZ, [&] { return runGame(shortestInput, smallFiles); }},
+      {"reached", "0", [] { return runGame(shortestInput); }},
+      {"input ended", "1", [] { return runGame(""); }},
+      {"could not be read", "1", [&] { return runGameOn(folder.get()); }},
+      {"memory ran out", "1", {}},
+      {"could not be written", "1", [&] { return runGame(shortestInput, full); }},
+      {"argument", "2", [&] { return runGame(shortestInput, argument); }},
+      {"reader went away", "SIGPIPE", [&] { return runGame(shortestInput, brokenPipe); }},
+      {"hung up", "SIGHUP", {}},
+      {"file-size limit", "SIGXFSZ", [&] { return runGame(shortestInput, smallFiles); }},
   };
-  std::set<int> statuses;
+  const std::map<std::string, int> signals = {
+      {"SIGPIPE", SIGPIPE}, {"SIGHUP", SIGHUP}, {"SIGXFSZ", SIGXFSZ}};
+  for (const auto& [document, entries] :
+       {std::pair{"README", readmeEntries()}, std::pair{"manual", manualEntries()}}) {
+    SCOPED_TRACE(document);
+    for (const auto& ending : endings) {
+      EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                              [&](const auto& entry) {
+                                return entry.first == ending.key &&
+                                       entry.second.find(ending.phrase) != std::string::npos;
+                              }))
+          << "no entry " << ending.key << " that says \"" << ending.phrase << '"';
+    }
+    for (const auto& [key, text] : entries) {
+      EXPECT_TRUE(std::any_of(std::begin(endings), std::end(endings),
+                              [&](const auto& ending) {
+                                return ending.key == key &&
+                                       text.find(ending.phrase) != std::string::npos;
+                              }))
+          << "the entry " << key << " names no way that a game ends so: " << text;
+    }
+  }
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.phrase);
-    if (ending.status != -1) {
-      statuses.insert(ending.status);
-      EXPECT_NE(readme[ending.status].find(ending.phrase), std::string::npos)
-          << "the README's status " << ending.status << " is: " << readme[ending.status];
-      EXPECT_NE(manual[ending.status].find(ending.phrase), std::string::npos)
-          << "the manual's status " << ending.status << " is: " << manual[ending.status];
-    } else {
-      EXPECT_NE(readmeText.find(ending.phrase), std::string::npos) << "not in the README";
-      EXPECT_NE(manualText.find(ending.phrase), std::string::npos) << "not in the manual";
-    }
     if (!ending.play) continue;
     const GameResult run = ending.play();
-    if (ending.status != -1) {
-      EXPECT_TRUE(exitedWith(run, ending.status));
+    const auto signal = signals.find(ending.key);
+    if (signal == signals.end()) {
+      EXPECT_TRUE(exitedWith(run, std::stoi(ending.key)));
     } else {
       // A game that a file-size limit kills is taken for one that wrote too much.
-      EXPECT_EQ(run.signal, ending.signal)
+      EXPECT_EQ(run.signal, signal->second)
           << "status " << run.exitCode << ", signal " << run.signal;
     }
   }
-  for (const auto& [status, text] : readme)
-    EXPECT_EQ(statuses.count(status), 1u) << "the README's status " << status << ": " << text;
-  for (const auto& [status, text] : manual)
-    EXPECT_EQ(statuses.count(status), 1u) << "the manual's status " << status << ": " << text;
 }
 
 }  // namespace

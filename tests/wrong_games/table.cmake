@@ -90,7 +90,7 @@ wrong_game(LeavesTheInputAtItsEnd files_test SeekableInput.IsLeftJustAfterTheWor
 wrong_game(LeavesTheInputAtItsEnd files_test Failures.EndTheGameWithTheirCause
   "run.inputOffset\n +Which is: [0-9]+\n +c.offset" ONLY libstdc++)
 wrong_game(IgnoresSigxfsz exit_status_test ExitStatus.IsWhatTheReadmeAndTheManualSay
-  "status 1, signal 0\nGoogle Test trace:\n[^\n]*: sigxfsz\n")
+  "status 1, signal 0\nGoogle Test trace:\n[^\n]*: file-size limit\n")
 wrong_game(PlaysAfterADoubleDash files_test Arguments.AreRefusedWithTheUsage
   "Google Test trace:\n[^\n]*: --\n")
 wrong_game(HangsFromTheStart can_be_run_test GameUnderTest.CanBeRun
