@@ -113,13 +113,13 @@ TEST(ExitStatus, IsWhatTheReadmeAndTheManualSay) {
                               }))
           << "no entry " << ending.key << " that says \"" << ending.phrase << '"';
     }
-    for (const auto& [key, text] : entries) {
+    for (const auto& entry : entries) {
       EXPECT_TRUE(std::any_of(std::begin(endings), std::end(endings),
                               [&](const auto& ending) {
-                                return ending.key == key &&
-                                       text.find(ending.phrase) != std::string::npos;
+                                return ending.key == entry.first &&
+                                       entry.second.find(ending.phrase) != std::string::npos;
                               }))
-          << "the entry " << key << " names no way that a game ends so: " << text;
+          << "the entry " << entry.first << " names no way that a game ends so: " << entry.second;
     }
   }
   for (const auto& ending : endings) {
