@@ -78,8 +78,8 @@ fault.arm64-cross := Read-only relocations: no;;the packaged game has a \.commen
 fault.tarball := the release tarball has debian/
 fault.gbp := is not the release tarball
 fault.twice := the clean target leaves the tree other than it was
-fault.reprotest := FAIL|differ
-fault.again := the package is not the same when made again
+fault.reprotest := experiment-1/stategame_.*\.deb;;/usr/share/doc/stategame/when-made
+fault.again := the package is not the same when made again;;/usr/share/doc/stategame/when-made
 fault.versions := maintainer-script-ignores-errors
 
 i386-build: $(made)/build-i386 $(call chroot,stable,i386,buildd)
