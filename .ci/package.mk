@@ -68,9 +68,9 @@ describe.i386-autopkgtest := autopkgtest of i386-build's packages in an i386 sta
 describe.arm64-cross := cross-built for arm64 in a stable chroot of its own, by its own apt and dpkg, without the tests: a game for AArch64, hardened, with no .comment section
 describe.tarball := the release tarball, which has no debian/, builds and passes every test on this machine, its manual showing the program's version; a second clone of the commit makes the same bytes
 describe.gbp := gbp buildpackage --git-export-dir in a clone, with the release tarball beside it as origtargz leaves it, and dpkg-source as its builder: a .dsc on that very tarball
-describe.twice := built twice in a row in one tree on this machine, then cleaned, leaving the tree as it was
+describe.twice := built twice in a row in one tree, in a chroot of unstable of its own, then cleaned, leaving the tree as it was
 describe.reprotest := reprotest on this machine, varying everything that it can vary here
-describe.again := made again on this machine on tmpfs, with -B, and without the tests and GoogleTest: the same bytes as made once there
+describe.again := made again in a chroot of unstable of its own, on tmpfs, with -B, and without the tests and GoogleTest: the same bytes as made once there
 describe.versions := the later uploads, each made by sbuild in its own release and clean by that release's lintian, the manual showing the program's version: the next revision in each release, a binNMU, a backport, a stable update, a non-maintainer upload, an epoch, a repack by Files-Excluded, a snapshot of a later commit and a sponsor's debian/copyright
 fault.i386-build := $(fault.stable-build)
 fault.i386-autopkgtest := $(fault.stable-autopkgtest)
@@ -94,8 +94,10 @@ tarball: $(made)/tarball
 	$(job) job_tarball
 gbp: $(made)/tarball
 	$(job) job_gbp
-twice reprotest again: $(made)/source
-	$(job) job_$@
+twice again: $(made)/source
+	$(job) job_$@ $(UNSTABLE) unstable
+reprotest: $(made)/source
+	$(job) job_reprotest
 
 # The later uploads, each of a kind, made in a role's release.
 define version # KIND ROLE
