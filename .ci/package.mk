@@ -44,15 +44,6 @@ fault.$(1)-lintian := maintainer-script-ignores-errors
 fault.$(1)-autopkgtest := known-wrong +FAIL non-zero exit status
 fault.$(1)-piuparts := /var/lib/stategame-left-behind
 
-$(1)-build: $(made)/build-$(1) $(call chroot,$(1),$(HOST),buildd)
-	$$(job) job_build build-$(1) $(HOST) $(call chroot,$(1),$(HOST),buildd)
-$(1)-lintian: $(made)/build-$(1) $(made)/lintian-$(1) $(call chroot,$(1),$(HOST),buildd)
-	$$(job) job_lintian build-$(1) $(HOST) $(1) $(call chroot,$(1),$(HOST),buildd)
-$(1)-autopkgtest: $(made)/build-$(1) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
-	$$(job) job_autopkgtest build-$(1) $(HOST) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
-$(1)-piuparts: $(made)/build-$(1) $(made)/earlier-$(1) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
-	$$(job) job_piuparts build-$(1) $(1) $(codename.$(1)) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
-
 $(made)/build-$(1): $(made)/source $(call chroot,$(1),$(HOST),buildd)
 	$$(call product,build-$(1)) makeBuild build-$(1) $(call chroot,$(1),$(HOST),buildd) --source --arch-all --arch-any
 $(made)/earlier-$(1): $(made)/source $(call chroot,$(1),$(HOST),buildd)
@@ -61,6 +52,20 @@ $(made)/lintian-$(1): $(call chroot,$(1),$(HOST),lintian)
 	$$(call product,lintian-$(1)) unpackLintian $(1) $(call chroot,$(1),$(HOST),lintian)
 endef
 $(foreach r,$(roles),$(eval $(call role,$(r))))
+
+# A role's four jobs, on the packages built in the role's own release, or, with a suffix, in
+# another's.
+define role_jobs # ROLE BUILT-IN [SUFFIX]
+$(1)-build$(3): $(made)/build-$(2) $(call chroot,$(1),$(HOST),buildd)
+	$$(job) job_build build-$(2) $(HOST) $(call chroot,$(1),$(HOST),buildd)
+$(1)-lintian$(3): $(made)/build-$(2) $(made)/lintian-$(1) $(call chroot,$(1),$(HOST),buildd)
+	$$(job) job_lintian build-$(2) $(HOST) $(1) $(call chroot,$(1),$(HOST),buildd)
+$(1)-autopkgtest$(3): $(made)/build-$(2) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
+	$$(job) job_autopkgtest build-$(2) $(HOST) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
+$(1)-piuparts$(3): $(made)/build-$(2) $(made)/earlier-$(1) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
+	$$(job) job_piuparts build-$(2) $(1) $(codename.$(1)) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
+endef
+$(foreach r,$(roles),$(eval $(call role_jobs,$(r),$(r))))
 
 jobs += i386-build i386-autopkgtest arm64-cross tarball gbp twice reprotest again versions
 describe.i386-build := sbuild for i386 in a clean stable chroot, architecture-dependent packages alone, with the tests; what the other builds check
@@ -129,14 +134,7 @@ define elsewhere # ROLE OTHER
 jobs += $(1)-build-of-$(2) $(1)-lintian-of-$(2) $(1)-autopkgtest-of-$(2) $(1)-piuparts-of-$(2)
 $(foreach j,build lintian autopkgtest piuparts,$(eval describe.$(1)-$(j)-of-$(2) := $(1)-$(j) on $(2)'s packages))
 $(foreach j,build lintian autopkgtest piuparts,$(eval fault.$(1)-$(j)-of-$(2) := was built with base-files))
-$(1)-build-of-$(2): $(made)/build-$(2) $(call chroot,$(1),$(HOST),buildd)
-	$$(job) job_build build-$(2) $(HOST) $(call chroot,$(1),$(HOST),buildd)
-$(1)-lintian-of-$(2): $(made)/build-$(2) $(made)/lintian-$(1) $(call chroot,$(1),$(HOST),buildd)
-	$$(job) job_lintian build-$(2) $(HOST) $(1) $(call chroot,$(1),$(HOST),buildd)
-$(1)-autopkgtest-of-$(2): $(made)/build-$(2) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
-	$$(job) job_autopkgtest build-$(2) $(HOST) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
-$(1)-piuparts-of-$(2): $(made)/build-$(2) $(made)/earlier-$(1) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
-	$$(job) job_piuparts build-$(2) $(1) $(codename.$(1)) $(call chroot,$(1),$(HOST),apt) $(call chroot,$(1),$(HOST),buildd)
+$(call role_jobs,$(1),$(2),-of-$(2))
 endef
 $(eval $(call elsewhere,oldstable,stable))
 $(eval $(call elsewhere,stable,unstable))
